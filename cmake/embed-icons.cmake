@@ -1,0 +1,15 @@
+# Writes the icons' bytes as C arrays for the POSIX build, which has no
+# resource section. Called with -DOUTPUT=... -DICONS="id=path;id=path".
+set(body "")
+set(table "")
+foreach(pair IN LISTS ICONS)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 id)
+  list(GET parts 1 path)
+  file(READ "${path}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char kIcon${id}[] = {${bytes}};\n")
+  string(APPEND table "    {${id}, kIcon${id}, sizeof kIcon${id}},\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "${body}const EmbeddedIcon kEmbeddedIcons[] = {\n${table}};\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

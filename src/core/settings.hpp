@@ -1,0 +1,39 @@
+// Corvalith.ini, which keeps the signature list between runs of the host.
+//
+//   Corvalith v1.01 INI      header (compared ignoring case)
+//   2                        count
+//   sequential               mode word; anything else means random
+//   1                        last index
+//   work.txt                 the entries, one a line; empty lines are skipped
+//   C:\Sig\home.txt
+//
+// A file without the header is of the older version: the count, then the
+// entries. It is read and rewritten in the current version.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+namespace corvalith {
+
+// Fills SignatureList from `signatureDir`\Corvalith.ini. A missing file is
+// created with the empty list; an older-version file is rewritten, its old
+// content kept beside it as Corvalith.ini.bak. A file that is there but
+// cannot be opened is reported and left alone. Every read step that fails
+// shows the read-error message and reading goes on. Returns count.
+int32_t ReadSettings(const std::string& signatureDir);
+
+// Writes SignatureList to `settingsPath`. The new content goes to a file
+// beside it that then takes the old one's place in one step, so a failure
+// at any point leaves the old file whole. True when all of it was written.
+bool WriteSettings(const std::string& settingsPath);
+
+// After a read step: true when `in` is still good; otherwise clears all its
+// flags, shows the read-error message and returns false.
+bool CheckSettingsStream(std::istream& in);
+
+// The settings path for a signature directory.
+std::string SettingsPath(const std::string& signatureDir);
+
+}  // namespace corvalith

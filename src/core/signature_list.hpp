@@ -1,0 +1,52 @@
+// The process-wide signature list that every part of the plug-in shares, and
+// the host's configuration directory kept beside it. Plain data, read and
+// written directly, on the host's one calling thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvalith {
+
+enum class ChoiceMode : int32_t {
+  Random = 0,
+  Sequential = 1,
+};
+
+struct SignatureListState {
+  // -1 until the settings are first read; any other negative value comes
+  // from a settings file that says so.
+  int32_t count = -1;
+  // The entries, or absent. When count > 0 it holds exactly count entries.
+  std::optional<std::vector<std::string>> files;
+  ChoiceMode mode = ChoiceMode::Random;
+  // May lie outside 0 .. count - 1 when a settings file says so: every
+  // reader checks before it indexes files.
+  int32_t lastIndex = 0;
+};
+
+extern SignatureListState SignatureList;
+
+// The configuration directory exactly as the host gave it to start-up (the
+// empty string for none); absent until start-up.
+extern std::optional<std::string> configDir;
+
+// The most entries a list may have. A settings file may name any count up
+// to the largest 32-bit value; one string for each of them would take more
+// memory than the host has, so a larger count is refused.
+constexpr int32_t kMaxSignatureCount = 1 << 20;
+
+// Releases the old entries and, when count > 0, makes count empty ones.
+// Returns false, leaving files absent and count 0, when count is above
+// kMaxSignatureCount or the memory for it cannot be had.
+bool ReplaceSignatureFiles();
+
+// The entry at `index`, or null when the index lies outside the list.
+const std::string* SignatureEntry(int32_t index);
+
+// Back to the state the library is loaded with (for tests).
+void ResetSignatureState();
+
+}  // namespace corvalith

@@ -1,0 +1,20 @@
+// The OS's side of loading a library, declared once; library_os_posix.cpp
+// and library_os_win32.cpp define it.
+#pragma once
+
+#include <string>
+
+namespace corvalith::host::os {
+
+// Null on failure, with the system's reason in `why`.
+void* OpenLibrary(const std::string& path, std::string& why);
+void* FindSymbol(void* library, const char* name);
+void CloseLibrary(void* library);
+
+// The directory of the running program, with its trailing separator.
+std::string ExecutableDirectory();
+extern const char kLibraryFileName[];
+
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace corvalith::host::os

@@ -1,0 +1,43 @@
+#include <windows.h>
+
+#include "host/library_os.hpp"
+
+namespace corvalith::host::os {
+
+const char kLibraryFileName[] = "CORVALITH.DLL";
+
+void* OpenLibrary(const std::string& path, std::string& why) {
+  HMODULE library = LoadLibraryA(path.c_str());
+  if (library == nullptr) {
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
+                   sizeof text, nullptr);
+    why = text;
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+    if (why.empty()) why = "unknown error";
+  }
+  return library;
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+std::string ExecutableDirectory() {
+  char self[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (length == 0 || length >= sizeof self) return ".\\";
+  std::string path(self, length);
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return path;
+  return std::string(full, length);
+}
+
+}  // namespace corvalith::host::os

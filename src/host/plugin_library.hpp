@@ -1,0 +1,52 @@
+// Loads a plug-in library by path and finds its eight entry points, as a
+// host mail client does. Used by corvalith-host and the end-to-end tests.
+#pragma once
+
+#include <string>
+
+#include "plugin/host_interface.hpp"
+
+namespace corvalith::host {
+
+struct EntryPoints {
+  decltype(&ems_plugin_version) plugin_version = nullptr;
+  decltype(&ems_plugin_init) plugin_init = nullptr;
+  decltype(&ems_translator_info) translator_info = nullptr;
+  decltype(&ems_can_translate) can_translate = nullptr;
+  decltype(&ems_translate_file) translate_file = nullptr;
+  decltype(&ems_plugin_finish) plugin_finish = nullptr;
+  decltype(&ems_free) free = nullptr;
+  decltype(&ems_plugin_config) plugin_config = nullptr;
+};
+
+class PluginLibrary {
+ public:
+  enum class Status { kLoaded, kCannotLoad, kMissingEntryPoint };
+
+  PluginLibrary() = default;
+  ~PluginLibrary();
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  // Loads `path` and resolves every entry point; on failure `error()` says
+  // what went wrong in one line.
+  Status Load(const std::string& path);
+  void Unload();
+
+  const EntryPoints& ems() const { return ems_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void* handle_ = nullptr;
+  EntryPoints ems_;
+  std::string error_;
+};
+
+// The plug-in built beside the running program.
+std::string DefaultLibraryPath();
+
+// `path` made absolute against the current directory: start-up changes the
+// current directory, so every path must be fixed before it.
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace corvalith::host

@@ -1,0 +1,34 @@
+#include "platform/os.hpp"
+
+namespace corvalith::platform {
+
+namespace {
+
+class OsPlatform final : public Platform {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode, OpenError* error) override {
+    return os::OpenFile(path, mode, error);
+  }
+  bool Replace(const std::string& from, const std::string& to) override { return os::MoveIntoPlace(from, to); }
+  bool Remove(const std::string& path) override { return os::RemoveFile(path); }
+  bool ChangeDirectory(const std::string& path) override { return os::ChangeDirectory(path); }
+  bool MakeDirectory(const std::string& path) override { return os::MakeDirectory(path); }
+  std::string SystemDirectory() override { return os::SystemDirectory(); }
+  void ShowMessage(const char* text) override { os::ShowMessage(text); }
+  IconHandle LoadResourceIcon(int resourceId) override { return os::LoadResourceIcon(resourceId); }
+};
+
+Platform* current = nullptr;
+
+}  // namespace
+
+Platform& NativePlatform() {
+  static OsPlatform platform;
+  return platform;
+}
+
+Platform& CurrentPlatform() { return current != nullptr ? *current : NativePlatform(); }
+
+void SetPlatform(Platform* platform) { current = platform; }
+
+}  // namespace corvalith::platform

@@ -1,0 +1,84 @@
+// The few things the core asks of the operating system. The core calls only
+// what is declared here; win32/ and posix/ implement it, and tests put a fake
+// in front of it (SetPlatform) to record messages and make calls fail.
+//
+// Paths are Windows paths, backslashes and all, as the plug-in composes them.
+// The POSIX side maps them onto its file system and, like Windows, finds a
+// name whatever its letter case.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace corvalith::platform {
+
+// An open file, read and written as raw bytes; text mode is the core's job.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `size` bytes into `buffer`: the number read, 0 at the end of
+  // the file, -1 on an error.
+  virtual int64_t Read(char* buffer, size_t size) = 0;
+  // Writes all `size` bytes; false when any of them could not be written.
+  virtual bool Write(const char* data, size_t size) = 0;
+  // Moves to `offset` bytes from the start (fromEnd false) or from the end
+  // (fromEnd true); the new position, or -1 on an error.
+  virtual int64_t Seek(int64_t offset, bool fromEnd) = 0;
+  // Flushes and closes; false when the data may not all have reached the
+  // disk. Further calls do nothing and return the first result.
+  virtual bool Close() = 0;
+};
+
+enum class OpenMode {
+  kRead,           // read; a missing file in an existing directory is created empty
+  kReadExisting,   // read; a missing file is not created
+  kWriteTruncate,  // write; created when missing, emptied when present
+};
+
+enum class OpenError {
+  kNone,
+  kNotFound,  // no such file (or no such directory on the way to it)
+  kOther,     // it is there, or may be, but cannot be opened: access, a directory, a bad name
+};
+
+// Whatever the OS hands back as an icon; the host only keeps it.
+using IconHandle = void*;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens `path`; null on failure, with the reason in `error` when given.
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
+                                     OpenError* error = nullptr) = 0;
+  // Puts `from` in the place of `to` in one step: afterwards `to` is either
+  // the old file or the whole new one, never a mix.
+  virtual bool Replace(const std::string& from, const std::string& to) = 0;
+  virtual bool Remove(const std::string& path) = 0;
+
+  virtual bool ChangeDirectory(const std::string& path) = 0;
+  virtual bool MakeDirectory(const std::string& path) = 0;
+  // The system directory, which start-up falls back on when it cannot enter
+  // the host's directory.
+  virtual std::string SystemDirectory() = 0;
+
+  // The modal message box with the single button OK. `text` is Windows-1252.
+  virtual void ShowMessage(const char* text) = 0;
+
+  // The icon with this resource id from the plug-in's own module; null when
+  // it cannot be loaded.
+  virtual IconHandle LoadResourceIcon(int resourceId) = 0;
+};
+
+// The operating system's own implementation.
+Platform& NativePlatform();
+
+// What the core uses: the native platform unless a test has set another.
+Platform& CurrentPlatform();
+
+// Makes `platform` current; null restores the native one.
+void SetPlatform(Platform* platform);
+
+}  // namespace corvalith::platform

@@ -1,0 +1,29 @@
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os.hpp"
+#include "platform/posix/paths.hpp"
+
+namespace corvalith::platform::os {
+
+bool ChangeDirectory(const std::string& path) { return chdir(ToNativePath(path).c_str()) == 0; }
+
+bool MakeDirectory(const std::string& path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }
+
+// There is no system directory here. Its stand-in is the user's own
+// configuration directory, so that a host which passes no usable directory
+// never makes the plug-in write outside the user's files.
+std::string SystemDirectory() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') return "/nonexistent";
+  return std::string(home) + "/.config";
+}
+
+}  // namespace corvalith::platform::os

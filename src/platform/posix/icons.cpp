@@ -1,0 +1,28 @@
+#include <cstddef>
+
+#include "platform/os.hpp"
+
+namespace corvalith::platform::os {
+
+namespace {
+
+// The icons' .ico bytes, embedded at build time: on POSIX an icon handle
+// points at one of these records.
+struct EmbeddedIcon {
+  int resourceId;
+  const unsigned char* bytes;
+  size_t size;
+};
+
+#include "embedded_icons.inc"
+
+}  // namespace
+
+IconHandle LoadResourceIcon(int resourceId) {
+  for (const EmbeddedIcon& icon : kEmbeddedIcons) {
+    if (icon.resourceId == resourceId) return const_cast<EmbeddedIcon*>(&icon);
+  }
+  return nullptr;
+}
+
+}  // namespace corvalith::platform::os

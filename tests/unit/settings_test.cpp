@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/messages.hpp"
+#include "core/settings.hpp"
+#include "core/signature_list.hpp"
+#include "support/test_files.hpp"
+#include "unit/fake_platform.hpp"
+
+namespace corvalith {
+namespace {
+
+using testing::CrLf;
+using Entries = std::optional<std::vector<std::string>>;
+
+const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
+const std::string kErr = messages::kSettingsReadError;
+const std::string kUpd = messages::kUpdatingSettings;
+
+struct ReadCase {
+  const char* name;
+  std::optional<std::string> file;  // none: no settings file
+  int32_t count;
+  ChoiceMode mode;
+  int32_t lastIndex;
+  Entries files;
+  std::vector<std::string> messages;
+  std::optional<std::string> rewritten;  // none: the file must stay as it was
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLong(1500, 'L');
+const std::string kLongWord(2000, 'w');
+
+const ReadCase kReadCases[] = {
+    {"NoFile", std::nullopt, 0, ChoiceMode::Random, 0, std::nullopt, {}, kEmptyList},
+    {"Current", CrLf({"Corvalith v1.01 INI", "2", "sequential", "1", "work.txt", "C:\\Sig\\home.txt"}), 2,
+     ChoiceMode::Sequential, 1, Entries({"work.txt", "C:\\Sig\\home.txt"}), {}, std::nullopt},
+    {"HeaderInOtherCase", CrLf({"CORVALITH v1.01 ini", "1", "random", "0", "a.txt"}), 1, ChoiceMode::Random, 0,
+     Entries({"a.txt"}), {}, std::nullopt},
+    {"Older", CrLf({"2", "A", "B"}), 2, ChoiceMode::Random, 0, Entries({"A", "B"}), {kUpd},
+     CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A", "B"})},
+    {"ZeroBytes", "", 0, ChoiceMode::Random, 0, std::nullopt, {kErr, kUpd}, kEmptyList},
+    {"OlderCountUnreadable", CrLf({"hello", "A"}), 0, ChoiceMode::Random, 0, std::nullopt, {kErr, kUpd},
+     kEmptyList},
+    {"HeaderLongerThanBuffer", std::string(2000, 'h') + "\r\n", 0, ChoiceMode::Random, 0, std::nullopt,
+     {kErr, kUpd}, kEmptyList},
+    {"EndsAfterHeader", CrLf({"Corvalith v1.01 INI"}), 0, ChoiceMode::Random, 0, std::nullopt, {kErr, kErr, kErr},
+     std::nullopt},
+    {"BlankLinesSkipped", CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A", "", "B"}), 2, ChoiceMode::Random, 0,
+     Entries({"A", "B"}), {}, std::nullopt},
+    {"FewerEntriesThanCount", CrLf({"Corvalith v1.01 INI", "3", "random", "0", "A", "B"}), 3, ChoiceMode::Random, 0,
+     Entries({"A", "B", ""}), {}, std::nullopt},
+    {"MoreEntriesThanCount", CrLf({"Corvalith v1.01 INI", "1", "random", "0", "A", "B", "C"}), 1,
+     ChoiceMode::Random, 0, Entries({"A"}), {}, std::nullopt},
+    {"LastEntryWithoutLineEnd", CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A"}) + "B", 2, ChoiceMode::Random,
+     0, Entries({"A", "B"}), {}, std::nullopt},
+    {"NegativeCount", CrLf({"Corvalith v1.01 INI", "-2", "random", "0", "A"}), -2, ChoiceMode::Random, 0,
+     std::nullopt, {}, std::nullopt},
+    {"ModeWordInAnyCase", CrLf({"Corvalith v1.01 INI", "0", "SeQuEnTiAl", "0"}), 0, ChoiceMode::Sequential, 0,
+     std::nullopt, {}, std::nullopt},
+    {"ShortenedModeWord", CrLf({"Corvalith v1.01 INI", "0", "seq", "0"}), 0, ChoiceMode::Random, 0, std::nullopt,
+     {}, std::nullopt},
+    {"NumberAsModeWord", CrLf({"Corvalith v1.01 INI", "0", "1", "0"}), 0, ChoiceMode::Random, 0, std::nullopt, {},
+     std::nullopt},
+    {"OverlongModeWordIsConsumed", CrLf({"Corvalith v1.01 INI", "0"}) + kLongWord + "sequential\r\n4\r\n", 0,
+     ChoiceMode::Random, 4, std::nullopt, {}, std::nullopt},
+    {"BlankAndWordAfterLastIndex", CrLf({"Corvalith v1.01 INI", "2", "random", "0 extra", "A"}), 2,
+     ChoiceMode::Random, 0, Entries({" extra", "A"}), {}, std::nullopt},
+    {"EndsWithLastIndex", CrLf({"Corvalith v1.01 INI", "2", "random"}) + "3", 2, ChoiceMode::Random, 3,
+     Entries({"", ""}), {kErr}, std::nullopt},
+    {"WordForLastIndex", CrLf({"Corvalith v1.01 INI", "2", "random", "word", "A"}), 2, ChoiceMode::Random, 0,
+     Entries({"word", "A"}), {kErr}, std::nullopt},
+    {"CountNotANumber", CrLf({"Corvalith v1.01 INI", "x", "random", "0"}), 0, ChoiceMode::Random, 0, std::nullopt,
+     {kErr, kErr}, std::nullopt},
+    {"CountOverflows", CrLf({"Corvalith v1.01 INI", "99999999999", "random", "0"}), 0, ChoiceMode::Random, 0,
+     std::nullopt, {kErr}, std::nullopt},
+    {"EntryLongerThanBuffer", CrLf({"Corvalith v1.01 INI", "3", "random", "0", kLong.c_str(), "B"}), 3,
+     ChoiceMode::Random, 0, Entries({kLong.substr(0, 1023), kLong.substr(1023), "B"}), {}, std::nullopt},
+    {"CountMemoryCannotHold", CrLf({"Corvalith v1.01 INI", "2147483647", "random", "0", "A"}), 0,
+     ChoiceMode::Random, 0, std::nullopt, {kErr}, std::nullopt},
+    {"OlderCountMemoryCannotHold", CrLf({"2147483647", "A"}), 0, ChoiceMode::Random, 0, std::nullopt, {kErr, kUpd},
+     kEmptyList},
+};
+
+class ReadSettingsTest : public ::testing::TestWithParam<ReadCase> {
+ protected:
+  void SetUp() override {
+    ResetSignatureState();
+    testing::MakeDirectory(signatureDir);
+  }
+  void TearDown() override { ResetSignatureState(); }
+
+  testing::TempDir dir;
+  std::string signatureDir = dir / "Corvalith";
+  std::string settingsPath = signatureDir + "\\Corvalith.ini";
+};
+
+TEST_P(ReadSettingsTest, FillsTheListAndKeepsTheFileRight) {
+  const ReadCase& c = GetParam();
+  if (c.file) testing::WriteBytes(settingsPath, *c.file);
+  testing::FakePlatform fake;
+
+  EXPECT_EQ(ReadSettings(signatureDir), c.count);
+
+  EXPECT_EQ(SignatureList.count, c.count);
+  EXPECT_EQ(SignatureList.mode, c.mode);
+  EXPECT_EQ(SignatureList.lastIndex, c.lastIndex);
+  EXPECT_EQ(SignatureList.files, c.files);
+  EXPECT_EQ(fake.messages, c.messages);
+  EXPECT_EQ(testing::ReadBytes(settingsPath), c.rewritten ? *c.rewritten : *c.file);
+  // A rewritten file that held something keeps its old content beside it.
+  bool backedUp = false;
+  std::string backup = testing::ReadBytes(settingsPath + ".bak", &backedUp);
+  EXPECT_EQ(backedUp, c.file && c.rewritten);
+  if (backedUp) {
+    EXPECT_EQ(backup, *c.file);
+  }
+  EXPECT_FALSE(testing::FileExists(settingsPath + ".new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsTest, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+class SettingsFileTest : public ReadSettingsTest {};
+
+TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "keep.txt"});
+  testing::WriteBytes(settingsPath, original);
+  testing::FakePlatform fake;
+  fake.refusedPath = settingsPath;
+  fake.refusedError = platform::OpenError::kOther;
+
+  EXPECT_EQ(ReadSettings(signatureDir), 0);
+  EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
+  EXPECT_FALSE(SignatureList.files.has_value());
+  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+}
+
+TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
+  testing::FakePlatform fake;
+  EXPECT_EQ(ReadSettings(dir / "absent"), 0);
+  EXPECT_TRUE(fake.messages.empty());
+  EXPECT_FALSE(testing::DirectoryExists(dir / "absent"));
+}
+
+TEST_F(SettingsFileTest, WritesEveryField) {
+  struct Case {
+    int32_t count;
+    ChoiceMode mode;
+    int32_t lastIndex;
+    std::vector<std::string> entries;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, ChoiceMode::Random, 0, {}, kEmptyList},
+      {-1, ChoiceMode::Random, 0, {}, CrLf({"Corvalith v1.01 INI", "-1", "random", "0"})},
+      {2, ChoiceMode::Sequential, 1, {"work.txt", "C:\\Sig\\home.txt"},
+       CrLf({"Corvalith v1.01 INI", "2", "sequential", "1", "work.txt", "C:\\Sig\\home.txt"})},
+      {2, static_cast<ChoiceMode>(7), -3, {"", "b"}, CrLf({"Corvalith v1.01 INI", "2", "random", "-3", "", "b"})},
+  };
+  for (const Case& c : cases) {
+    SignatureList.count = c.count;
+    ReplaceSignatureFiles();
+    for (size_t i = 0; i < c.entries.size(); ++i) (*SignatureList.files)[i] = c.entries[i];
+    SignatureList.mode = c.mode;
+    SignatureList.lastIndex = c.lastIndex;
+    EXPECT_TRUE(WriteSettings(settingsPath));
+    EXPECT_EQ(testing::ReadBytes(settingsPath), c.expected);
+  }
+}
+
+TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
+  SignatureList.count = 3;
+  ReplaceSignatureFiles();
+  (*SignatureList.files) = {"new-a.txt", "new-b.txt", "new-c.txt"};
+  enum Fault { kWriteMidway, kWriteAtStart, kClose, kReplace };
+  for (Fault fault : {kWriteMidway, kWriteAtStart, kClose, kReplace}) {
+    testing::WriteBytes(settingsPath, original);
+    testing::FakePlatform fake;
+    fake.writeBudget = fault == kWriteMidway ? 30 : fault == kWriteAtStart ? 0 : -1;
+    fake.failClose = fault == kClose;
+    fake.failReplace = fault == kReplace;
+    EXPECT_FALSE(WriteSettings(settingsPath)) << fault;
+    EXPECT_EQ(testing::ReadBytes(settingsPath), original) << fault;
+    EXPECT_FALSE(testing::FileExists(settingsPath + ".new")) << fault;
+  }
+}
+
+TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
+  const std::string original = CrLf({"1", "A"});
+  testing::WriteBytes(settingsPath, original);
+  testing::FakePlatform fake;
+  fake.refusedPath = settingsPath + ".bak.new";
+  ReadSettings(signatureDir);
+  EXPECT_EQ(SignatureList.files, Entries({"A"}));
+  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+}
+
+TEST_F(SettingsFileTest, RoundTripMovesEmptyEntriesToTheEnd) {
+  SignatureList.count = 3;
+  ReplaceSignatureFiles();
+  (*SignatureList.files) = {"", "A", "B"};
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  testing::FakePlatform fake;
+  ReadSettings(signatureDir);
+  EXPECT_EQ(SignatureList.files, Entries({"A", "B", ""}));
+  EXPECT_TRUE(fake.messages.empty());
+}
+
+}  // namespace
+}  // namespace corvalith

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "core/signature_list.hpp"
+#include "core/startup.hpp"
+#include "support/test_files.hpp"
+#include "unit/fake_platform.hpp"
+
+namespace corvalith {
+namespace {
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSignatureState(); }
+  void TearDown() override { ResetSignatureState(); }
+  testing::CurrentDirectoryGuard cwd;
+  testing::TempDir dir;
+  testing::FakePlatform fake;
+};
+
+TEST_F(StartUpTest, CreatesTheSubDirectoryAndEntersTheConfigDirectory) {
+  StartUp(dir.path().c_str());
+  EXPECT_TRUE(testing::DirectoryExists(dir / "Corvalith"));
+  EXPECT_TRUE(testing::FileExists(dir / "Corvalith\\Corvalith.ini"));
+  EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
+  EXPECT_EQ(configDir, dir.path());
+  EXPECT_EQ(SignatureList.count, 0);
+}
+
+TEST_F(StartUpTest, ExistingSubDirectoryInAnyCaseIsUsed) {
+  testing::MakeDirectory(dir / "CORVALITH");
+  testing::WriteBytes(dir / "CORVALITH\\Corvalith.ini", testing::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
+  StartUp(dir.path().c_str());
+  EXPECT_EQ(SignatureList.count, 1);
+  EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
+}
+
+TEST_F(StartUpTest, UnusableDirectoryFallsBackToTheSystemDirectory) {
+  testing::TempDir system;
+  testing::MakeDirectory(system / "Corvalith");
+  testing::WriteBytes(system / "Corvalith\\Corvalith.ini",
+                      testing::CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "sys.txt"}));
+  fake.systemDirectory = system.path();
+  const std::string before = testing::CurrentDirectory();
+
+  for (const char* host : {static_cast<const char*>(nullptr), "no-such-directory-here"}) {
+    ResetSignatureState();
+    StartUp(host);
+    EXPECT_EQ(SignatureList.files, std::optional<std::vector<std::string>>({"sys.txt"}));
+    EXPECT_EQ(configDir, host != nullptr ? host : "");
+    EXPECT_EQ(testing::CurrentDirectory(), before);
+  }
+}
+
+TEST_F(StartUpTest, FallbackCreatesNothing) {
+  testing::TempDir system;
+  fake.systemDirectory = system.path();
+  StartUp(nullptr);
+  EXPECT_FALSE(testing::DirectoryExists(system / "Corvalith"));
+  EXPECT_EQ(SignatureList.count, 0);
+  EXPECT_TRUE(fake.messages.empty());
+}
+
+}  // namespace
+}  // namespace corvalith
