@@ -1,5 +1,6 @@
 // corvalith-host: loads a plug-in library and drives its entry points from
 // the command line, as a host mail client would.
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +50,8 @@ int Usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plug-in writes its messages in the locale's encoding.
+  std::setlocale(LC_ALL, "");
   Options options;
   const Command* command = nullptr;
   for (int i = 1; i < argc; ++i) {
