@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/config_dlg.hpp"
+#include "core/messages.hpp"
+#include "core/signature_list.hpp"
+#include "support/test_files.hpp"
+#include "unit/fake_dialog_toolkit.hpp"
+#include "unit/fake_platform.hpp"
+
+namespace corvalith {
+namespace {
+
+using testing::CrLf;
+using testing::FakeDialogToolkit;
+using Entries = std::optional<std::vector<std::string>>;
+using Rows = std::vector<std::string>;
+
+const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
+
+class ConfigDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSignatureState();
+    advancedShown = false;
+    testing::MakeDirectory(signatureDir);
+  }
+  void TearDown() override {
+    ResetSignatureState();
+    advancedShown = false;
+  }
+
+  void SetList(const Rows& files, ChoiceMode mode, int32_t lastIndex) {
+    SignatureList.count = static_cast<int32_t>(files.size());
+    SignatureList.files = files;
+    SignatureList.mode = mode;
+    SignatureList.lastIndex = lastIndex;
+  }
+
+  DialogEnd Run() {
+    ConfigDlg dialog(ui);
+    dialog.signatureDir = signatureDir;
+    return dialog.DoModal();
+  }
+
+  // A step that keeps what the controls show at that moment.
+  std::function<void(DialogHandler&)> Snapshot(FakeDialogToolkit& into) {
+    return [this, &into](DialogHandler&) { into = ui; };
+  }
+
+  std::string Settings(bool* exists = nullptr) { return testing::ReadBytes(signatureDir + "\\Corvalith.ini", exists); }
+  std::string InDir(const std::string& name) { return signatureDir + "\\" + name; }
+
+  testing::TempDir dir;
+  const std::string signatureDir = dir / "Corvalith";
+  testing::FakePlatform platform;
+  FakeDialogToolkit ui;
+};
+
+TEST_F(ConfigDlgTest, OpeningShowsTheListSortedAndOkStoresItInThatOrder) {
+  SetList({"c.txt", "a.txt", "B.txt"}, ChoiceMode::Sequential, 0);
+  FakeDialogToolkit opened;
+  ui.script = {Snapshot(opened), ui.Press(dialog_ids::kOk)};
+
+  EXPECT_EQ(Run(), DialogEnd::kOk);
+
+  EXPECT_EQ(opened.rows, Rows({"a.txt", "B.txt", "c.txt"}));
+  EXPECT_EQ(opened.shown.total, 3u);
+  EXPECT_EQ(opened.shown.lastSignature, "c.txt");
+  EXPECT_EQ(opened.shown.choice, 1);
+  EXPECT_EQ(opened.selected, -1);
+  EXPECT_TRUE(opened.messages.empty());
+
+  EXPECT_EQ(SignatureList.count, 3);
+  EXPECT_EQ(SignatureList.files, Entries({"a.txt", "B.txt", "c.txt"}));
+  EXPECT_EQ(SignatureList.lastIndex, 2);
+  EXPECT_EQ(SignatureList.mode, ChoiceMode::Sequential);
+  EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "3", "sequential", "2", "a.txt", "B.txt", "c.txt"}));
+  EXPECT_TRUE(ui.rows.empty());
+}
+
+TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
+  struct Case {
+    int32_t count;
+    bool message;
+  };
+  for (Case c : {Case{-1, true}, Case{-2, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.count);
+    ResetSignatureState();
+    SignatureList.count = c.count;
+    SignatureList.mode = ChoiceMode::Sequential;
+    ui = FakeDialogToolkit();
+    FakeDialogToolkit opened;
+    ui.script = {Snapshot(opened), ui.Press(dialog_ids::kOk)};
+
+    Run();
+
+    EXPECT_EQ(opened.messages, c.message ? Rows({messages::kNoSignatureList}) : Rows());
+    EXPECT_TRUE(opened.rows.empty());
+    EXPECT_EQ(opened.shown.total, 0u);
+    EXPECT_EQ(opened.shown.choice, -1);
+    EXPECT_EQ(opened.shown.lastSignature, "");
+    EXPECT_EQ(SignatureList.count, 0);
+    EXPECT_FALSE(SignatureList.files.has_value());
+    EXPECT_EQ(SignatureList.mode, ChoiceMode::Random);
+    EXPECT_EQ(Settings(), kEmptyList);
+  }
+}
+
+TEST_F(ConfigDlgTest, LastIndexOutsideTheListShowsNoLastSignature) {
+  for (int32_t lastIndex : {-1, 3, 1000}) {
+    SCOPED_TRACE(lastIndex);
+    SetList({"a", "b", "c"}, ChoiceMode::Random, lastIndex);
+    ui = FakeDialogToolkit();
+    FakeDialogToolkit opened;
+    ui.script = {Snapshot(opened), ui.Press(dialog_ids::kOk)};
+
+    Run();
+
+    EXPECT_EQ(opened.shown.lastSignature, "");
+    EXPECT_EQ(SignatureList.lastIndex, 0);
+  }
+}
+
+struct RelativeCase {
+  const char* name;
+  const char* path;
+  const char* entry;
+};
+
+void PrintTo(const RelativeCase& c, std::ostream* os) { *os << c.name; }
+
+class MakeRelativePathTest : public ::testing::TestWithParam<RelativeCase> {};
+
+TEST_P(MakeRelativePathTest, GivesTheEntry) {
+  EXPECT_EQ(MakeRelativePath(GetParam().path, "C:\\Mail\\Corvalith"), GetParam().entry);
+}
+
+const RelativeCase kRelativeCases[] = {
+    {"InTheDirectorySpelledInAnotherCase", "c:\\MAIL\\corvalith\\Work.TXT", "work.txt"},
+    {"InASubDirectory", "C:\\Mail\\Corvalith\\Sub\\x.txt", "sub\\x.txt"},
+    {"InALookAlikeDirectory", "C:\\Mail\\Corvalith2\\x.txt", "c:\\mail\\corvalith2\\x.txt"},
+    {"NameStartingLikeTheDirectory", "C:\\Mail\\Corvalithx.txt", "c:\\mail\\corvalithx.txt"},
+    {"Elsewhere", "D:\\Sig\\Home.txt", "d:\\sig\\home.txt"},
+    {"NothingAfterTheSeparator", "C:\\Mail\\Corvalith\\", ""},
+    {"TheDirectoryItself", "C:\\Mail\\Corvalith", "c:\\mail\\corvalith"},
+    {"ForwardSlashes", "C:/Mail/Corvalith/a.txt", "a.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, MakeRelativePathTest, ::testing::ValuesIn(kRelativeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigDlgTest, AddPutsEachChosenFileAtItsSortedPlaceAndCountsIt) {
+  SetList({"b.txt"}, ChoiceMode::Random, 0);
+  ui.fileAnswers = {InDir("Zed.txt"), std::nullopt, "D:\\Other\\A.txt", InDir("zed.txt")};
+  FakeDialogToolkit added;
+  ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kAdd),
+               ui.Press(dialog_ids::kAdd), Snapshot(added), ui.Press(dialog_ids::kOk)};
+
+  Run();
+
+  ASSERT_EQ(ui.fileRequests.size(), 4u);
+  EXPECT_EQ(ui.fileRequests[0].filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+  EXPECT_EQ(ui.fileRequests[0].defaultExtension, ".txt");
+  EXPECT_EQ(ui.fileRequests[0].initialDirectory, signatureDir);
+  EXPECT_EQ(added.rows, Rows({"b.txt", "d:\\other\\a.txt", "zed.txt", "zed.txt"}));
+  EXPECT_EQ(added.shown.total, 4u);
+  EXPECT_EQ(added.shown.lastSignature, "b.txt");
+  EXPECT_EQ(SignatureList.files, Entries({"b.txt", "d:\\other\\a.txt", "zed.txt", "zed.txt"}));
+  EXPECT_EQ(SignatureList.lastIndex, 0);
+}
+
+TEST_F(ConfigDlgTest, AddKeepsTheRadioButtonTheUserSelected) {
+  SetList({"a.txt"}, ChoiceMode::Random, 0);
+  ui.fileAnswers = {InDir("b.txt")};
+  FakeDialogToolkit added;
+  ui.script = {ui.Choose(1), ui.Press(dialog_ids::kAdd), Snapshot(added), ui.Press(dialog_ids::kOk)};
+
+  Run();
+
+  EXPECT_EQ(added.shown.choice, 1);
+  EXPECT_EQ(SignatureList.mode, ChoiceMode::Sequential);
+  EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "2", "sequential", "0", "a.txt", "b.txt"}));
+}
+
+TEST_F(ConfigDlgTest, OkFindsTheLastSignatureByItsExactText) {
+  struct Case {
+    const char* file;
+    const char* added;  // the name as the user picks it; stored in lower case
+    int32_t lastIndex;
+  };
+  // Two equal rows: the second one's position. A row equal but for letter
+  // case does not count.
+  for (Case c : {Case{"a.txt", "a.txt", 1}, Case{"A.txt", "A.txt", 0}}) {
+    SCOPED_TRACE(c.file);
+    SetList({c.file}, ChoiceMode::Random, 0);
+    ui = FakeDialogToolkit();
+    ui.fileAnswers = {InDir(c.added)};
+    ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kOk)};
+
+    Run();
+
+    EXPECT_EQ(SignatureList.count, 2);
+    EXPECT_EQ(SignatureList.lastIndex, c.lastIndex);
+  }
+}
+
+TEST_F(ConfigDlgTest, RemoveWithoutASelectionChangesNothing) {
+  SetList({"a", "b"}, ChoiceMode::Random, 1);
+  FakeDialogToolkit removed;
+  ui.script = {ui.Press(dialog_ids::kRemove), Snapshot(removed), ui.Press(dialog_ids::kOk)};
+
+  Run();
+
+  EXPECT_EQ(removed.rows, Rows({"a", "b"}));
+  EXPECT_EQ(removed.shown.total, 2u);
+  EXPECT_EQ(removed.shown.lastSignature, "b");
+  EXPECT_EQ(SignatureList.files, Entries({"a", "b"}));
+  EXPECT_EQ(SignatureList.lastIndex, 1);
+}
+
+struct RemoveCase {
+  const char* name;
+  Rows files;
+  int32_t lastIndex;
+  Rows added;  // files chosen with Add before the removal, in the signature directory
+  int row;
+  // What the dialog shows afterwards.
+  int selected;
+  const char* lastSignature;
+  // What OK then stores.
+  Rows stored;
+  int32_t storedLastIndex;
+};
+
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigDlgRemoveTest : public ConfigDlgTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+const RemoveCase kRemoveCases[] = {
+    {"LastRowLeavesNoneSelected", {"a", "b", "c"}, 0, {}, 2, -1, "a", {"a", "b"}, 0},
+    {"OtherRowSelectsTheOneMovingUp", {"a", "b", "c"}, 0, {}, 1, 1, "a", {"a", "c"}, 0},
+    {"LastSignatureStepsBack", {"a", "b", "c"}, 2, {}, 2, -1, "b", {"a", "b"}, 1},
+    {"FirstLastSignatureStepsBackToTheLastEntry", {"a", "b", "c"}, 0, {}, 0, 0, "c", {"b", "c"}, 1},
+    {"OnlyRowEmptiesTheLastSignature", {"a"}, 0, {}, 0, -1, "", {}, 0},
+    {"NoEntryToStepBackTo", {"a", "b"}, 3, {"c", "d"}, 3, -1, "", {"a", "b", "c"}, 0},
+    {"NoListAtAll", {}, 0, {"x", "y"}, 0, 0, "", {"y"}, 0},
+};
+
+TEST_P(ConfigDlgRemoveTest, ShowsAndStores) {
+  const RemoveCase& c = GetParam();
+  SetList(c.files, ChoiceMode::Random, c.lastIndex);
+  if (c.files.empty()) SignatureList.files.reset();
+  for (const std::string& name : c.added) {
+    ui.fileAnswers.push_back(InDir(name));
+    ui.script.push_back(ui.Press(dialog_ids::kAdd));
+  }
+  FakeDialogToolkit removed;
+  for (auto step : {ui.Choose(1), ui.Select(c.row), ui.Press(dialog_ids::kRemove), Snapshot(removed),
+                    ui.Press(dialog_ids::kOk)}) {
+    ui.script.push_back(step);
+  }
+
+  Run();
+
+  EXPECT_EQ(removed.selected, c.selected);
+  EXPECT_EQ(removed.shown.total, c.files.size() + c.added.size() - 1);
+  EXPECT_EQ(removed.shown.lastSignature, c.lastSignature);
+  EXPECT_EQ(removed.shown.choice, 1);
+  EXPECT_EQ(SignatureList.count, static_cast<int32_t>(c.stored.size()));
+  EXPECT_EQ(SignatureList.files, c.stored.empty() ? Entries() : Entries(c.stored));
+  EXPECT_EQ(SignatureList.lastIndex, c.storedLastIndex);
+  if (c.stored.empty()) {
+    EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "0", "sequential", "0"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigDlgRemoveTest, ::testing::ValuesIn(kRemoveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigDlgTest, CancelAndTheCloseBoxKeepEverything) {
+  const std::string before = CrLf({"Corvalith v1.01 INI", "3", "sequential", "1", "a", "b", "c"});
+  for (bool pressCancel : {true, false}) {
+    SCOPED_TRACE(pressCancel ? "Cancel" : "close box");
+    SetList({"a", "b", "c"}, ChoiceMode::Sequential, 1);
+    testing::WriteBytes(signatureDir + "\\Corvalith.ini", before);
+    ui = FakeDialogToolkit();
+    ui.fileAnswers = {InDir("d")};
+    ui.script = {ui.Press(dialog_ids::kAdd), ui.Select(0), ui.Press(dialog_ids::kRemove), ui.Choose(0)};
+    if (pressCancel) ui.script.push_back(ui.Press(dialog_ids::kCancel));
+
+    EXPECT_EQ(Run(), DialogEnd::kCancel);
+
+    EXPECT_EQ(SignatureList.count, 3);
+    EXPECT_EQ(SignatureList.files, Entries({"a", "b", "c"}));
+    EXPECT_EQ(SignatureList.mode, ChoiceMode::Sequential);
+    EXPECT_EQ(SignatureList.lastIndex, 1);
+    EXPECT_EQ(Settings(), before);
+  }
+}
+
+TEST_F(ConfigDlgTest, AdvancedWidthIsRememberedAcrossOpenings) {
+  const WindowRect full = FakeDialogToolkit().rect;
+  const int32_t narrow = full.right - kAdvancedWidth;
+  struct Opening {
+    std::vector<int> presses;
+    int command;  // how it ends
+    int32_t rightWhenOpened;
+    int32_t rightAtTheEnd;
+  };
+  const Opening openings[] = {
+      {{dialog_ids::kAdvanced}, dialog_ids::kOk, narrow, full.right},
+      {{dialog_ids::kAdvanced}, dialog_ids::kCancel, full.right, narrow},
+      {{dialog_ids::kAdvanced, dialog_ids::kAdvanced}, dialog_ids::kOk, narrow, narrow},
+      {{}, dialog_ids::kOk, narrow, narrow},
+  };
+  SetList({"a"}, ChoiceMode::Random, 0);
+  for (const Opening& o : openings) {
+    ui = FakeDialogToolkit();
+    FakeDialogToolkit opened;
+    ui.script = {Snapshot(opened)};
+    for (int id : o.presses) ui.script.push_back(ui.Press(id));
+    ui.script.push_back(ui.Press(o.command));
+
+    Run();
+
+    EXPECT_EQ(opened.rect.right, o.rightWhenOpened);
+    EXPECT_EQ(ui.rect.right, o.rightAtTheEnd);
+    EXPECT_EQ(ui.rect.left, full.left);
+    EXPECT_EQ(ui.rect.top, full.top);
+    EXPECT_EQ(ui.rect.bottom, full.bottom);
+  }
+}
+
+TEST_F(ConfigDlgTest, TheSignatureDirectoryIsTheGivenDirectoryAndCorvalith) {
+  SetList({"a"}, ChoiceMode::Random, 0);
+  ui.fileAnswers = {std::nullopt};
+  ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kOk)};
+  RunConfigDialog(ui, dir.path().c_str());
+  EXPECT_EQ(ui.fileRequests.at(0).initialDirectory, dir.path() + "\\Corvalith");
+  EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
+
+  ui = FakeDialogToolkit();
+  ui.fileAnswers = {std::nullopt};
+  ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kCancel)};
+  RunConfigDialog(ui, nullptr);
+  EXPECT_EQ(ui.fileRequests.at(0).initialDirectory, "\\Corvalith");
+}
+
+}  // namespace
+}  // namespace corvalith

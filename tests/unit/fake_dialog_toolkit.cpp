@@ -1,0 +1,65 @@
+#include "unit/fake_dialog_toolkit.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvalith::testing {
+
+std::function<void(DialogHandler&)> FakeDialogToolkit::Press(int id) {
+  return [id](DialogHandler& handler) { handler.OnCommand(id); };
+}
+
+std::function<void(DialogHandler&)> FakeDialogToolkit::Select(int row) {
+  return [this, row](DialogHandler&) { selected = row; };
+}
+
+std::function<void(DialogHandler&)> FakeDialogToolkit::Choose(int32_t choice) {
+  return [this, choice](DialogHandler&) { shown.choice = choice; };
+}
+
+DialogEnd FakeDialogToolkit::RunModal(DialogHandler& handler) {
+  ended.reset();
+  handler.OnOpen();
+  for (auto& step : script) {
+    if (ended) break;
+    step(handler);
+  }
+  if (!ended) handler.OnCommand(dialog_ids::kCancel);
+  EXPECT_TRUE(ended.has_value()) << "the close box did not end the dialog";
+  return ended.value_or(DialogEnd::kCancel);
+}
+
+void FakeDialogToolkit::EndModal(DialogEnd end) {
+  EXPECT_FALSE(ended.has_value()) << "the dialog was ended twice";
+  ended = end;
+}
+
+void FakeDialogToolkit::AddRow(const std::string& text) {
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SortedRowPosition(rows, text)), text);
+}
+
+void FakeDialogToolkit::DeleteRow(int position) {
+  ASSERT_TRUE(position >= 0 && position < RowCount()) << "no row " << position;
+  rows.erase(rows.begin() + position);
+  // As a list box does: the selection goes with the row, and the rows
+  // below it move up.
+  if (selected == position) selected = -1;
+  else if (selected > position) --selected;
+}
+
+std::string FakeDialogToolkit::RowText(int position) {
+  EXPECT_TRUE(position >= 0 && position < RowCount()) << "no row " << position;
+  return position >= 0 && position < RowCount() ? rows[static_cast<size_t>(position)] : std::string();
+}
+
+void FakeDialogToolkit::SelectRow(int position) { selected = position >= 0 && position < RowCount() ? position : -1; }
+
+std::optional<std::string> FakeDialogToolkit::ChooseFileToOpen(const FileOpenRequest& request) {
+  fileRequests.push_back(request);
+  EXPECT_FALSE(fileAnswers.empty()) << "the file-open dialog was not expected";
+  if (fileAnswers.empty()) return std::nullopt;
+  std::optional<std::string> answer = fileAnswers.front();
+  fileAnswers.erase(fileAnswers.begin());
+  return answer;
+}
+
+}  // namespace corvalith::testing
