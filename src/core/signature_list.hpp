@@ -36,7 +36,13 @@ extern std::optional<std::string> configDir;
 // The most entries a list may have. A settings file may name any count up
 // to the largest 32-bit value; one string for each of them would take more
 // memory than the host has, so a larger count is refused.
+// The fuzz build lowers it, so that lists at and beyond the limit cost the
+// fuzzer little time.
+#ifdef CORVALITH_MAX_SIGNATURE_COUNT
+constexpr int32_t kMaxSignatureCount = CORVALITH_MAX_SIGNATURE_COUNT;
+#else
 constexpr int32_t kMaxSignatureCount = 1 << 20;
+#endif
 
 // Releases the old entries and, when count > 0, makes count empty ones.
 // Returns false, leaving files absent and count 0, when count is above
