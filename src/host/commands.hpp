@@ -42,4 +42,7 @@ StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
 
 int RunInfo(const EntryPoints& ems, const Options& options);
 
+// `config`: starts the plug-in and runs its configuration dialog.
+int RunConfig(const EntryPoints& ems, const Options& options);
+
 }  // namespace corvalith::host

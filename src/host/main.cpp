@@ -19,6 +19,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", "info                 show what the plug-in says about itself", RunInfo},
+    {"config", "config               open the configuration dialog (on Linux, on the console)", RunConfig},
 };
 
 void PrintHelp(std::FILE* to) {

@@ -1,0 +1,178 @@
+#include "plugin/console_dialog/console_toolkit.hpp"
+
+#include <sstream>
+
+namespace corvalith {
+
+namespace {
+
+namespace ids = dialog_ids;
+
+// A notional outer rectangle in pixels; only its width matters here, to
+// tell whether the advanced part is cut off.
+constexpr WindowRect kFullRect{0, 0, 519, 299};
+
+const char kHelp[] =
+    "commands:\n"
+    "  add [PATH]     add a signature file (\"&Add...\"); a relative PATH is taken in the\n"
+    "                 signature directory; without PATH the file name is asked for\n"
+    "  select N       select row N\n"
+    "  remove [N]     remove the selected row, or row N (\"&Remove\")\n"
+    "  random         choose signatures at random (\"At random\")\n"
+    "  sequential     choose signatures in turn (\"Sequentially\")\n"
+    "  advanced       show or hide the advanced part (\"A&dvanced...\")\n"
+    "  ok             keep the changes and save them (\"&OK\")\n"
+    "  cancel         drop the changes (\"&Cancel\"); so does the end of the input\n"
+    "  help           show this text\n";
+
+bool IsAbsolute(const std::string& path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() >= 2 && path[1] == ':');
+}
+
+bool HasExtension(const std::string& path) {
+  size_t name = path.find_last_of("\\/");
+  size_t dot = path.rfind('.');
+  return dot != std::string::npos && (name == std::string::npos || dot > name);
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+ConsoleToolkit::ConsoleToolkit(std::istream& in, std::ostream& out, bool interactive)
+    : in_(in), out_(out), interactive_(interactive), rect_(kFullRect) {}
+
+DialogEnd ConsoleToolkit::RunModal(DialogHandler& handler) {
+  ended_.reset();
+  handler.OnOpen();
+  Show();
+  while (!ended_) {
+    std::optional<std::string> line = ReadLine("config> ");
+    if (!line) {
+      out_ << "(end of input: Cancel)\n";
+      handler.OnCommand(ids::kCancel);
+      break;
+    }
+    std::string command = Trim(*line);
+    if (command.empty()) continue;
+    if (!Execute(command, handler)) {
+      out_ << "unknown command \"" << command << "\"; type help\n";
+      continue;
+    }
+    if (!ended_ && command != "help") Show();
+  }
+  out_.flush();
+  return ended_.value_or(DialogEnd::kCancel);
+}
+
+bool ConsoleToolkit::Execute(const std::string& line, DialogHandler& handler) {
+  std::istringstream words(line);
+  std::string verb;
+  words >> verb;
+  std::string rest;
+  std::getline(words, rest);
+  rest = Trim(rest);
+
+  if (verb == "help" && rest.empty()) {
+    ShowHelp();
+  } else if (verb == "add") {
+    pendingPath_ = rest.empty() ? std::nullopt : std::optional<std::string>(rest);
+    handler.OnCommand(ids::kAdd);
+    pendingPath_.reset();
+  } else if (verb == "select" || (verb == "remove" && !rest.empty())) {
+    int position = ParseRow(rest);
+    if (position < 0) {
+      out_ << "no row \"" << rest << "\"\n";
+      return true;
+    }
+    selected_ = position;
+    if (verb == "remove") handler.OnCommand(ids::kRemove);
+  } else if (verb == "remove") {
+    if (selected_ < 0) out_ << "(no row is selected)\n";
+    handler.OnCommand(ids::kRemove);
+  } else if ((verb == "random" || verb == "sequential") && rest.empty()) {
+    shown_.choice = verb == "random" ? 0 : 1;
+  } else if (verb == "advanced" && rest.empty()) {
+    handler.OnCommand(ids::kAdvanced);
+  } else if (verb == "ok" && rest.empty()) {
+    handler.OnCommand(ids::kOk);
+  } else if (verb == "cancel" && rest.empty()) {
+    handler.OnCommand(ids::kCancel);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int ConsoleToolkit::ParseRow(const std::string& word) const {
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9) return -1;
+  int number = std::stoi(word);
+  return number >= 1 && number <= static_cast<int>(rows_.size()) ? number - 1 : -1;
+}
+
+void ConsoleToolkit::Show() {
+  const bool advanced = rect_.right - rect_.left >= kFullRect.right - kFullRect.left;
+  out_ << "\nCorvalith Configuration\n"
+       << "  Signature Files                Total signatures: " << shown_.total << "\n";
+  if (rows_.empty()) out_ << "      (none)\n";
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    out_ << (static_cast<int>(i) == selected_ ? "  > " : "    ") << (i + 1) << "  " << rows_[i] << "\n";
+  }
+  auto radio = [this](int32_t choice) { return shown_.choice == choice ? "(*)" : "( )"; };
+  out_ << "  Choose signature: " << radio(0) << " At random  " << radio(1) << " Sequentially\n"
+       << "  Last signature: " << shown_.lastSignature << "\n"
+       << "  Advanced part: " << (advanced ? "shown" : "hidden") << "\n";
+}
+
+void ConsoleToolkit::ShowHelp() { out_ << kHelp; }
+
+std::optional<std::string> ConsoleToolkit::ReadLine(const char* prompt) {
+  if (interactive_) out_ << prompt << std::flush;
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  if (!interactive_) out_ << prompt << line << "\n";
+  return line;
+}
+
+void ConsoleToolkit::AddRow(const std::string& text) {
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(SortedRowPosition(rows_, text)), text);
+}
+
+void ConsoleToolkit::DeleteRow(int position) {
+  if (position < 0 || position >= RowCount()) return;
+  rows_.erase(rows_.begin() + position);
+  if (selected_ == position) selected_ = -1;
+  else if (selected_ > position) --selected_;
+}
+
+std::string ConsoleToolkit::RowText(int position) {
+  return position >= 0 && position < RowCount() ? rows_[static_cast<size_t>(position)] : std::string();
+}
+
+void ConsoleToolkit::SelectRow(int position) { selected_ = position >= 0 && position < RowCount() ? position : -1; }
+
+std::optional<std::string> ConsoleToolkit::ChooseFileToOpen(const FileOpenRequest& request) {
+  std::optional<std::string> typed = pendingPath_;
+  if (!typed) {
+    out_ << "Open: a file in " << request.initialDirectory << " or a full path (an empty line cancels)\n";
+    typed = ReadLine("File name: ");
+  }
+  std::string name = typed ? Trim(*typed) : std::string();
+  if (name.empty()) return std::nullopt;
+  // As in the file-open dialog: a bare name is in the directory it opened
+  // in, and a name without an extension gets the default one.
+  if (!HasExtension(name)) name += request.defaultExtension;
+  return IsAbsolute(name) ? name : request.initialDirectory + "\\" + name;
+}
+
+void ConsoleToolkit::ShowMessageBox(const char* text) {
+  out_ << "\n  " << text << "  [OK]\n";
+  if (interactive_) ReadLine("(press Enter) ");
+}
+
+}  // namespace corvalith

@@ -1,0 +1,143 @@
+// The dialog toolkit on Win32: template 132 from the DLL's resources, its
+// list box, the common file-open dialog and message boxes.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <vector>
+
+#include "plugin/config_toolkit.hpp"
+#include "plugin/resources/resource_ids.h"
+#include "plugin/win32_dialog/dialog_window.hpp"
+
+namespace corvalith {
+
+namespace {
+
+namespace ids = dialog_ids;
+static_assert(IDD_CONFIG == ids::kTemplate && IDC_SIGNATURE_LIST == ids::kSignatureList && IDC_ADD == ids::kAdd &&
+              IDC_REMOVE == ids::kRemove && IDC_TOTAL == ids::kTotal && IDC_AT_RANDOM == ids::kAtRandom &&
+              IDC_SEQUENTIALLY == ids::kSequentially && IDC_LAST_SIGNATURE == ids::kLastSignature &&
+              IDC_DELIMITER == ids::kDelimiter && IDC_ADVANCED == ids::kAdvanced &&
+              IDC_MULTIPLE_PER_FILE == ids::kMultiplePerFile && IDOK == ids::kOk && IDCANCEL == ids::kCancel,
+              "the dialog template and the dialog's logic must agree on the control ids");
+
+constexpr char kMessageTitle[] = "Corvalith";
+constexpr size_t kPathBuffer = 1024;  // a list entry holds at most 1023 characters
+
+class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
+ public:
+  Win32Toolkit() : DialogWindow(ids::kTemplate) {}
+
+  DialogEnd RunModal(DialogHandler& handler) override {
+    handler_ = &handler;
+    INT_PTR result = RunDialog(nullptr);
+    handler_ = nullptr;
+    return result == IDOK ? DialogEnd::kOk : DialogEnd::kCancel;
+  }
+
+  void EndModal(DialogEnd end) override { EndWith(end == DialogEnd::kOk ? IDOK : IDCANCEL); }
+
+  void TransferToControls(const DialogFields& fields) override {
+    CheckDlgButton(window(), ids::kAtRandom, fields.choice == 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), ids::kSequentially, fields.choice == 1 ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemInt(window(), ids::kTotal, fields.total, FALSE);
+    SetDlgItemTextA(window(), ids::kLastSignature, fields.lastSignature.c_str());
+    SetDlgItemTextA(window(), ids::kDelimiter, fields.delimiter.c_str());
+    CheckDlgButton(window(), ids::kMultiplePerFile, fields.multiplePerFile ? BST_CHECKED : BST_UNCHECKED);
+  }
+
+  void TransferFromControls(DialogFields& fields) override {
+    fields.choice = IsDlgButtonChecked(window(), ids::kAtRandom) == BST_CHECKED      ? 0
+                    : IsDlgButtonChecked(window(), ids::kSequentially) == BST_CHECKED ? 1
+                                                                                       : -1;
+    BOOL read = FALSE;
+    fields.total = GetDlgItemInt(window(), ids::kTotal, &read, FALSE);
+    fields.lastSignature = ControlText(ids::kLastSignature);
+    fields.delimiter = ControlText(ids::kDelimiter);
+    fields.multiplePerFile = IsDlgButtonChecked(window(), ids::kMultiplePerFile) == BST_CHECKED;
+  }
+
+  WindowRect GetWindowRect() override {
+    RECT r{};
+    ::GetWindowRect(window(), &r);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+
+  void SetWindowRect(const WindowRect& r) override {
+    SetWindowPos(window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void AddRow(const std::string& text) override { List(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+  void DeleteRow(int position) override { List(LB_DELETESTRING, static_cast<WPARAM>(position), 0); }
+
+  std::string RowText(int position) override {
+    LRESULT length = List(LB_GETTEXTLEN, static_cast<WPARAM>(position), 0);
+    if (length == LB_ERR) return std::string();
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    List(LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+  }
+
+  int RowCount() override { return static_cast<int>(List(LB_GETCOUNT, 0, 0)); }
+
+  int SelectedRow() override {
+    LRESULT selected = List(LB_GETCURSEL, 0, 0);
+    return selected == LB_ERR ? -1 : static_cast<int>(selected);
+  }
+
+  void SelectRow(int position) override {
+    // -1 clears the selection; a position past the last row would leave it.
+    if (position < 0 || position >= RowCount()) position = -1;
+    List(LB_SETCURSEL, static_cast<WPARAM>(position), 0);
+  }
+
+  std::optional<std::string> ChooseFileToOpen(const FileOpenRequest& request) override {
+    // The common dialog wants its choices separated by NULs, not bars.
+    std::string filter = request.filter;
+    for (char& c : filter) {
+      if (c == '|') c = '\0';
+    }
+    // It adds its own dot to the default extension.
+    std::string extension = request.defaultExtension;
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+
+    char path[kPathBuffer] = "";
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    dialog.lpstrInitialDir = request.initialDirectory.c_str();
+    dialog.lpstrDefExt = extension.c_str();
+    dialog.Flags = 0;  // one file, read-only box shown, and nothing has to exist
+    if (!GetOpenFileNameA(&dialog)) return std::nullopt;
+    return std::string(path);
+  }
+
+  void ShowMessageBox(const char* text) override { MessageBoxA(window(), text, kMessageTitle, MB_OK); }
+
+ private:
+  void OnInitDialog() override { handler_->OnOpen(); }
+  void OnButton(int id) override { handler_->OnCommand(id); }
+
+  LRESULT List(UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendDlgItemMessageA(window(), ids::kSignatureList, message, wParam, lParam);
+  }
+
+  std::string ControlText(int id) {
+    std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(Control(id))) + 1);
+    GetDlgItemTextA(window(), id, text.data(), static_cast<int>(text.size()));
+    return text.data();
+  }
+
+  DialogHandler* handler_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<DialogToolkit> MakeConfigToolkit() { return std::make_unique<Win32Toolkit>(); }
+
+}  // namespace corvalith
