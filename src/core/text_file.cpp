@@ -130,6 +130,61 @@ bool TextFileBuf::WriteTranslated(const char* s, size_t n) {
   return true;
 }
 
+int64_t TextFileBuf::ReadFileForm(char* buffer, size_t size) {
+  if (file_ == nullptr || gptr() != egptr() || pendingCR_) return -1;
+  size_t done = 0;
+  while (done < size) {
+    int64_t got = file_->Read(buffer + done, size - done);
+    if (got < 0) {
+      failed_ = true;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  rawPosition_ += static_cast<int64_t>(done);
+  return static_cast<int64_t>(done);
+}
+
+bool TextFileBuf::PutBytes(const char* data, size_t size) {
+  if (!file_->Write(data, size)) return false;
+  rawPosition_ += static_cast<int64_t>(size);
+  return true;
+}
+
+bool TextFileBuf::Emit(const char* data, size_t size, size_t& staged) {
+  const bool large = size >= kAreaSize;
+  if (large || staged + size > staging_.size()) {
+    if (staged > 0 && !PutBytes(staging_.data(), staged)) return false;
+    staged = 0;
+  }
+  if (large) return PutBytes(data, size);
+  std::memcpy(staging_.data() + staged, data, size);
+  staged += size;
+  return true;
+}
+
+bool TextFileBuf::WriteFileForm(const char* text, size_t size) {
+  if (file_ == nullptr || failed_ || !FlushPutArea()) return false;
+  if (staging_.size() < 2 * kAreaSize) staging_.resize(2 * kAreaSize);
+  const char* end = text + size;
+  const char* pending = text;  // start of what is not yet handed on
+  size_t staged = 0;
+  bool ok = true;
+  for (const char* at = text; ok;) {
+    const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (lf == nullptr) break;
+    at = lf + 1;
+    if (lf > text && lf[-1] == '\r') continue;  // a pair: already as the file holds it
+    ok = Emit(pending, static_cast<size_t>(lf - pending), staged) && Emit("\r\n", 2, staged);
+    pending = at;
+  }
+  ok = ok && Emit(pending, static_cast<size_t>(end - pending), staged);
+  ok = ok && (staged == 0 || PutBytes(staging_.data(), staged));
+  if (!ok) failed_ = true;
+  return ok;
+}
+
 bool TextFileBuf::FlushPutArea() {
   if (pbase() == nullptr) return true;
   size_t pending = static_cast<size_t>(pptr() - pbase());
@@ -203,10 +258,19 @@ TextInputFile::TextInputFile(const std::string& path, bool createMissing)
   if (!buf_.is_open()) setstate(std::ios_base::failbit);
 }
 
+TextInputFile::TextInputFile() : std::istream(nullptr), openError_(platform::OpenError::kOther), buf_(nullptr) {
+  init(&buf_);
+  setstate(std::ios_base::failbit);
+}
+
 TextOutputFile::TextOutputFile(const std::string& path)
     : std::ostream(nullptr), buf_(OpenOrNull(path, platform::OpenMode::kWriteTruncate, nullptr)) {
   init(&buf_);
   if (!buf_.is_open()) setstate(std::ios_base::failbit);
+}
+
+void TextOutputFile::write_file_form(const char* text, size_t size) {
+  if (!good() || !buf_.WriteFileForm(text, size)) setstate(std::ios_base::badbit);
 }
 
 bool TextOutputFile::close() {

@@ -22,6 +22,16 @@ class TextFileBuf final : public std::streambuf {
   ~TextFileBuf() override;
 
   bool is_open() const { return file_ != nullptr; }
+
+  // The file's bytes from the current position as they stand, CR LF pairs
+  // kept, for a reader that takes each pair as one line feed itself: one
+  // request fills `buffer` up to `size` or to the end of the file. The number
+  // of bytes delivered, or -1 on a read error.
+  int64_t ReadFileForm(char* buffer, size_t size);
+  // Writes text held in the file's form: a CR LF pair goes out as it is, and
+  // every other LF becomes CR LF, as text mode writes it. Long stretches go
+  // to the file straight from `text`. False when the file took not all.
+  bool WriteFileForm(const char* text, size_t size);
   // Writes out what is buffered and closes the file; false when any write or
   // the close itself failed.
   bool close();
@@ -42,6 +52,10 @@ class TextFileBuf final : public std::streambuf {
   // Converts and writes `n` characters; false when the file took not all.
   bool WriteTranslated(const char* s, size_t n);
   bool FlushPutArea();
+  // WriteFileForm's output: short pieces gather in staging_, long ones are
+  // written where they stand.
+  bool Emit(const char* data, size_t size, size_t& staged);
+  bool PutBytes(const char* data, size_t size);
 
   std::unique_ptr<platform::File> file_;
   std::vector<char> area_;     // the get area when reading, the put area when writing
@@ -56,8 +70,14 @@ class TextFileBuf final : public std::streambuf {
 class TextInputFile final : public std::istream {
  public:
   TextInputFile(const std::string& path, bool createMissing);
+  // A stream with no file behind it, failed from the start: what an attempt
+  // on a path that cannot be valid gives.
+  TextInputFile();
   platform::OpenError open_error() const { return openError_; }
-  void close() { buf_.close(); }
+  // Closes the file; false when a read met an error (or nothing was open).
+  bool close() { return buf_.close(); }
+  // See TextFileBuf::ReadFileForm.
+  int64_t read_file_form(char* buffer, size_t size) { return buf_.ReadFileForm(buffer, size); }
 
  private:
   platform::OpenError openError_ = platform::OpenError::kNone;
@@ -70,6 +90,8 @@ class TextOutputFile final : public std::ostream {
   explicit TextOutputFile(const std::string& path);
   // Flushes and closes; sets badbit and returns false when anything failed.
   bool close();
+  // See TextFileBuf::WriteFileForm; sets badbit when it fails.
+  void write_file_form(const char* text, size_t size);
 
  private:
   TextFileBuf buf_;

@@ -6,8 +6,6 @@
 
 namespace corvalith::host {
 
-namespace {
-
 const char* ResultName(int32_t result) {
   switch (result) {
     case kEmsDone: return "done";
@@ -19,6 +17,8 @@ const char* ResultName(int32_t result) {
   }
   return "unknown result";
 }
+
+namespace {
 
 void ShowTranslator(const EntryPoints& ems, int32_t id) {
   int32_t type = 0;

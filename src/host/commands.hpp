@@ -16,6 +16,7 @@ enum ExitStatus {
   kExitUsage = 2,           // bad command line
   kExitCannotLoad = 3,      // the library did not load
   kExitMissingEntry = 4,    // the library lacks an entry point
+  kExitHostFile = 6,        // standard input or output, or a temporary file, failed the host
   kExitTranslateFailed = 11,    // ems_translate_file gave 1
   kExitTranslateFileError = 15, // ems_translate_file gave 5
 };
@@ -40,9 +41,16 @@ struct StartupReply {
 
 StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
 
+// The name of a result of the plug-in, for people.
+const char* ResultName(int32_t result);
+
 int RunInfo(const EntryPoints& ems, const Options& options);
 
 // `config`: starts the plug-in and runs its configuration dialog.
 int RunConfig(const EntryPoints& ems, const Options& options);
+
+// `translate IN OUT`: starts the plug-in and translates IN into OUT; `-`
+// stands for standard input or output.
+int RunTranslate(const EntryPoints& ems, const Options& options);
 
 }  // namespace corvalith::host

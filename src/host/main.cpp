@@ -20,6 +20,8 @@ struct Command {
 const Command kCommands[] = {
     {"info", "info                 show what the plug-in says about itself", RunInfo},
     {"config", "config               open the configuration dialog (on Linux, on the console)", RunConfig},
+    {"translate", "translate IN OUT     add a signature to the message IN, writing OUT\n"
+                  "                       (- for standard input or output)", RunTranslate},
 };
 
 void PrintHelp(std::FILE* to) {
@@ -40,7 +42,8 @@ void PrintHelp(std::FILE* to) {
                "\n"
                "exit status: 0 done, 1 the plug-in reported a failure, 2 bad command line,\n"
                "3 the library did not load, 4 the library lacks an entry point,\n"
-               "11 the translation failed, 15 a file did not open.\n");
+               "6 standard input or output or a temporary file failed the host,\n"
+               "11 the translation failed (result 1), 15 a file did not open (result 5).\n");
 }
 
 int Usage(const char* problem) {

@@ -16,6 +16,8 @@ class OsPlatform final : public Platform {
   std::string SystemDirectory() override { return os::SystemDirectory(); }
   void ShowMessage(const char* text) override { os::ShowMessage(text); }
   IconHandle LoadResourceIcon(int resourceId) override { return os::LoadResourceIcon(resourceId); }
+  char* AllocateText(size_t size) override { return os::AllocateText(size); }
+  void ReleaseText(char* text, size_t size) override { os::ReleaseText(text, size); }
 };
 
 Platform* current = nullptr;

@@ -20,4 +20,7 @@ std::string SystemDirectory();
 void ShowMessage(const char* text);
 IconHandle LoadResourceIcon(int resourceId);
 
+char* AllocateText(size_t size);
+void ReleaseText(char* text, size_t size);
+
 }  // namespace corvalith::platform::os

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,13 @@ class Platform {
   // The icon with this resource id from the plug-in's own module; null when
   // it cannot be loaded.
   virtual IconHandle LoadResourceIcon(int resourceId) = 0;
+
+  // A buffer of `size` bytes for a whole file's text, filled at once by one
+  // read; null when the memory cannot be had. Given back, with its size,
+  // through ReleaseText. (A message can be large: on Linux such a buffer is
+  // backed by huge pages, which spares the read a page fault every 4 KiB.)
+  virtual char* AllocateText(size_t size) { return static_cast<char*>(std::malloc(size)); }
+  virtual void ReleaseText(char* text, size_t) { std::free(text); }
 };
 
 // The operating system's own implementation.

@@ -65,4 +65,17 @@ void FakePlatform::ShowMessage(const char* text) { messages.emplace_back(text); 
 
 platform::IconHandle FakePlatform::LoadResourceIcon(int resourceId) { return native_.LoadResourceIcon(resourceId); }
 
+char* FakePlatform::AllocateText(size_t size) {
+  if (allocationsLeft == 0) return nullptr;
+  if (allocationsLeft > 0) --allocationsLeft;
+  char* text = native_.AllocateText(size);
+  if (text != nullptr) ++textsHeld;
+  return text;
+}
+
+void FakePlatform::ReleaseText(char* text, size_t size) {
+  if (text != nullptr) --textsHeld;
+  native_.ReleaseText(text, size);
+}
+
 }  // namespace corvalith::testing

@@ -27,6 +27,11 @@ class FakePlatform final : public platform::Platform {
   platform::OpenError refusedError = platform::OpenError::kOther;
   // Replaces the system directory when not empty.
   std::string systemDirectory;
+  // Text buffers that may still be allocated before AllocateText fails;
+  // negative: no limit.
+  int allocationsLeft = -1;
+  // Text buffers allocated and not yet released.
+  int textsHeld = 0;
   // Paths given to Replace, in order.
   std::vector<std::string> replaced;
 
@@ -39,6 +44,8 @@ class FakePlatform final : public platform::Platform {
   std::string SystemDirectory() override;
   void ShowMessage(const char* text) override;
   platform::IconHandle LoadResourceIcon(int resourceId) override;
+  char* AllocateText(size_t size) override;
+  void ReleaseText(char* text, size_t size) override;
 
  private:
   platform::Platform& native_;

@@ -1,0 +1,39 @@
+#include "core/signature_lookup.hpp"
+
+#include "core/choice.hpp"
+#include "core/signature_list.hpp"
+
+namespace corvalith {
+
+namespace {
+
+// Opens `path` for reading unless it is longer than a path may be: such a
+// path is taken as one that cannot be valid, and nothing is opened.
+std::unique_ptr<TextInputFile> OpenWithinLimit(const std::string& path) {
+  if (path.size() > kMaxSignaturePath) return std::make_unique<TextInputFile>();
+  return std::make_unique<TextInputFile>(path, true);
+}
+
+}  // namespace
+
+std::unique_ptr<TextInputFile> OpenSignatureFile() {
+  const std::string base = configDir.value_or("");
+  if (SignatureList.count <= 0) return OpenWithinLimit(base + kFallbackSignature);
+
+  // count > 0 means files holds count entries and the index lies within
+  // them; an entry that cannot be had all the same is taken as empty, which
+  // ends in the bad-file-name reply like any empty entry.
+  const std::string* found = SignatureEntry(ChooseSignature());
+  const std::string entry = found != nullptr ? *found : std::string();
+
+  // A relative entry is found here; a full path normally fails here, as it
+  // leads through a directory that does not exist.
+  auto file = OpenWithinLimit(base + kSignatureDirPrefix + entry);
+  if (file->good()) return file;
+  file->close();
+  // A full path, or one relative to the current directory (start-up left
+  // it at configDir). The outcome of this attempt is final.
+  return OpenWithinLimit(entry);
+}
+
+}  // namespace corvalith

@@ -1,0 +1,32 @@
+// The signature file lookup of a translation: which file a list entry names.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/text_file.hpp"
+
+namespace corvalith {
+
+// The longest signature path: 1023 characters (a 1024-byte buffer with its NUL).
+constexpr size_t kMaxSignaturePath = 1023;
+
+// The fallback when the list is empty, under configDir.
+inline constexpr const char kFallbackSignature[] = "\\CORVALITH\\BOGUS.TXT";
+// Between configDir and a list entry, on the first attempt.
+inline constexpr const char kSignatureDirPrefix[] = "\\CORVALITH\\";
+
+// Opens the signature file for the next translation, in text mode, creating
+// a missing file in an existing directory:
+//   - count 0 or below: configDir + "\CORVALITH\BOGUS.TXT", one attempt;
+//     ChooseSignature is not called.
+//   - count above 0: the entry at ChooseSignature()'s index, first under
+//     configDir + "\CORVALITH\", then, if that did not open, by itself.
+// The stream returned is not good when the last attempt failed. A composed
+// path longer than kMaxSignaturePath cannot be a valid path: that
+// attempt is not made and counts as failed (an invalid path), so the second
+// attempt decides, or, for the fallback, the bad-file-name reply follows.
+std::unique_ptr<TextInputFile> OpenSignatureFile();
+
+}  // namespace corvalith
