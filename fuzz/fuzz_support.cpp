@@ -24,6 +24,8 @@ bool QuietPlatform::MakeDirectory(const std::string& path) { return Native().Mak
 std::string QuietPlatform::SystemDirectory() { return ScratchDirectory() + "\\system"; }
 void QuietPlatform::ShowMessage(const char* text) { messages.emplace_back(text); }
 platform::IconHandle QuietPlatform::LoadResourceIcon(int resourceId) { return Native().LoadResourceIcon(resourceId); }
+char* QuietPlatform::AllocateText(size_t size) { return static_cast<char*>(std::malloc(size)); }
+void QuietPlatform::ReleaseText(char* text, size_t) { std::free(text); }
 
 namespace {
 

@@ -27,6 +27,9 @@ class QuietPlatform final : public platform::Platform {
   std::string SystemDirectory() override;
   void ShowMessage(const char* text) override;
   platform::IconHandle LoadResourceIcon(int resourceId) override;
+  // Plain heap blocks, so that AddressSanitizer sees where a text ends.
+  char* AllocateText(size_t size) override;
+  void ReleaseText(char* text, size_t size) override;
 };
 
 // A fresh directory under the system's temporary folder, removed when the
