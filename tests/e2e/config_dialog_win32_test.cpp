@@ -1,0 +1,436 @@
+// The real configuration dialog, opened through ems_plugin_config as a host
+// opens it. A driver thread finds the dialog by class and title, checks it
+// against its template, works it through window messages (the common
+// file-open dialog included) and ends it; the test then checks the settings
+// file's bytes. Every wait is bounded: a dialog that does not appear or does
+// not close fails the test and is closed by force.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/messages.hpp"
+#include "e2e/support/message_capture.hpp"
+#include "e2e/support/plugin_fixture.hpp"
+#include "plugin/resources/resource_ids.h"
+
+namespace corvalith::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+constexpr char kDialogClass[] = "#32770";
+constexpr char kTitle[] = "Corvalith Configuration";
+constexpr auto kPatience = std::chrono::seconds(15);
+constexpr int kNarrowing = 165;
+
+// The common file-open dialog's own controls.
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+constexpr int kFileTypeCombo = 0x470;
+constexpr int kReadOnlyBox = 0x410;
+
+bool WaitUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string Text(HWND window) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+struct DialogSearch {
+  const char* title;
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == kDialogClass &&
+      Text(window) == search->title && (search->owner == nullptr || GetWindow(window, GW_OWNER) == search->owner)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top-level dialog of this process with this title; with `owner`,
+// only one owned by it.
+HWND FindDialog(const char* title, HWND owner = nullptr) {
+  DialogSearch search{title, owner, nullptr};
+  EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+// A click as the button itself reports it. Posted, so that a handler that
+// runs a dialog of its own (Add) does not hold up the driver.
+void Press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(dialog, id)));
+}
+
+// A click that has been handled when this returns.
+void PressAndWait(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(dialog, id)));
+}
+
+// A key as the user types it: the dialog's modal loop turns Enter into OK
+// and Esc into Cancel.
+void Type(HWND dialog, UINT key) {
+  HWND focus = Item(dialog, IDOK);
+  PostMessageA(focus, WM_KEYDOWN, key, 1);
+  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+Rows ListRows(HWND dialog) {
+  HWND list = Item(dialog, IDC_SIGNATURE_LIST);
+  Rows rows;
+  LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::vector<char> row(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)) + 1);
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()));
+    rows.emplace_back(row.data());
+  }
+  return rows;
+}
+
+int SelectedRow(HWND dialog) {
+  LRESULT selected = SendMessageA(Item(dialog, IDC_SIGNATURE_LIST), LB_GETCURSEL, 0, 0);
+  return selected == LB_ERR ? -1 : static_cast<int>(selected);
+}
+
+int CheckedRadio(HWND dialog) {
+  if (IsDlgButtonChecked(dialog, IDC_AT_RANDOM) == BST_CHECKED) return 0;
+  if (IsDlgButtonChecked(dialog, IDC_SEQUENTIALLY) == BST_CHECKED) return 1;
+  return -1;
+}
+
+int OuterWidth(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r.right - r.left;
+}
+
+// The dialog's outer width with the advanced part shown: the template's
+// width in this font's pixels, plus the frame.
+int FullWidth(HWND dialog) {
+  RECT template_size{0, 0, 342, 161};
+  MapDialogRect(dialog, &template_size);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  return template_size.right + (OuterWidth(dialog) - client.right);
+}
+
+// Runs `script` on the dialog once it is shown, on a thread of its own,
+// while the test's thread sits in ems_plugin_config.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::function<void(HWND)> script)
+      : thread_([this, script] { Drive(script); }) {}
+  ~DialogDriver() { Join(); }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Drive(const std::function<void(HWND)>& script) {
+    HWND dialog = nullptr;
+    if (!WaitUntil([&] { return (dialog = FindDialog(kTitle)) != nullptr; })) {
+      ADD_FAILURE() << "the dialog did not appear";
+      return;
+    }
+    script(dialog);
+    if (!WaitUntil([&] { return !IsWindow(dialog); })) {
+      ADD_FAILURE() << "the dialog did not close";
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(dialog, WM_CLOSE, 0, 0);
+    }
+  }
+
+  std::thread thread_;
+};
+
+// Answers the file-open dialog that "&Add..." opens: types `name` into its
+// file name box and presses OK, or presses Cancel when `name` is empty.
+// Returns the folder it opened in.
+std::string AnswerFileOpen(HWND dialog, const std::string& name, std::vector<std::string>* fileTypes = nullptr) {
+  HWND open = nullptr;
+  if (!WaitUntil([&] { return (open = FindDialog("Open", dialog)) != nullptr; })) {
+    ADD_FAILURE() << "no file-open dialog owned by the dialog";
+    return std::string();
+  }
+  char folder[MAX_PATH] = "";
+  SendMessageA(open, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+  if (fileTypes != nullptr) {
+    HWND types = Item(open, kFileTypeCombo);
+    LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      char type[256] = "";
+      SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(type));
+      fileTypes->push_back(type);
+    }
+    fileTypes->push_back("selected " + std::to_string(SendMessageA(types, CB_GETCURSEL, 0, 0)));
+    fileTypes->push_back(std::string("read-only box ") + (IsWindowVisible(Item(open, kReadOnlyBox)) ? "shown" : "hidden"));
+  }
+  if (name.empty()) {
+    Press(open, IDCANCEL);
+  } else {
+    HWND box = Item(open, kFileNameCombo) != nullptr ? Item(open, kFileNameCombo) : Item(open, kFileNameEdit);
+    SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    Press(open, IDOK);
+  }
+  if (!WaitUntil([&] { return !IsWindow(open); })) ADD_FAILURE() << "the file-open dialog did not close";
+  return folder;
+}
+
+// "&Add..." with the file dialog answered; returns once the row is in.
+void Add(HWND dialog, const std::string& name, std::string* folder = nullptr,
+         std::vector<std::string>* fileTypes = nullptr) {
+  size_t before = ListRows(dialog).size();
+  Press(dialog, IDC_ADD);
+  std::string opened = AnswerFileOpen(dialog, name, fileTypes);
+  if (folder != nullptr) *folder = opened;
+  if (!name.empty() && !WaitUntil([&] { return ListRows(dialog).size() == before + 1; })) {
+    ADD_FAILURE() << "no row was added for " << name;
+  }
+}
+
+class ConfigDialogTest : public PluginTest {
+ protected:
+  void WriteSettings(const std::string& bytes) {
+    MakeDirectory(SignatureDir());
+    WriteBytes(SettingsPath(), bytes);
+  }
+  int32_t Configure() { return ems().plugin_config(nullptr, dir.path().c_str(), nullptr, nullptr); }
+};
+
+// Live windows show the template's styles but for two that the system
+// changes as it goes: the list box keeps WS_VSCROLL only while its scroll
+// bar is needed, and a checked radio button takes the tab stop. Neither is
+// checked here.
+struct ControlSpec {
+  int id;
+  const char* cls;
+  const char* caption;  // null: not checked (the edit fields show values)
+  RECT units;           // x, y, width, height in dialog units
+  DWORD style;          // bits that must be set
+  DWORD absent;         // bits that must be clear
+  bool visible;
+  bool enabled;
+};
+
+const ControlSpec kTemplate[] = {
+    {IDOK, "Button", "&OK", {170, 120, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, true, true},
+    {IDCANCEL, "Button", "&Cancel", {170, 140, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON, 0, true, true},
+    {IDC_SIGNATURE_LIST, "ListBox", "", {5, 25, 215, 90},
+     WS_TABSTOP | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, LBS_MULTIPLESEL | LBS_EXTENDEDSEL, true, true},
+    {0xFFFF, "Static", "Signature Files", {5, 10, 80, 8}, WS_GROUP, 0, true, true},
+    {IDC_ADD, "Button", "&Add...", {5, 120, 50, 14}, WS_TABSTOP, 0, true, true},
+    {IDC_REMOVE, "Button", "&Remove", {60, 120, 50, 14}, WS_TABSTOP, 0, true, true},
+    {0xFFFF, "Static", "Total signatures:", {120, 10, 55, 10}, WS_GROUP, 0, true, true},
+    {IDC_TOTAL, "Edit", nullptr, {180, 5, 30, 15}, WS_TABSTOP | ES_AUTOHSCROLL, 0, true, false},
+    {0xFFFF, "Static", "Choose signature:", {240, 20, 60, 10}, WS_GROUP, 0, true, true},
+    {IDC_AT_RANDOM, "Button", "At random", {245, 35, 80, 10}, WS_GROUP | BS_AUTORADIOBUTTON, 0, true, true},
+    {IDC_SEQUENTIALLY, "Button", "Sequentially", {245, 46, 80, 10}, BS_AUTORADIOBUTTON, WS_GROUP, true, true},
+    {0xFFFF, "Static", "Last signature:", {240, 60, 55, 10}, WS_GROUP, 0, true, true},
+    {IDC_LAST_SIGNATURE, "Edit", nullptr, {240, 70, 85, 14}, WS_TABSTOP | ES_AUTOHSCROLL, 0, true, false},
+    {0xFFFF, "Static", "Delimiter:", {240, 120, 55, 10}, WS_GROUP, 0, false, true},
+    {IDC_DELIMITER, "Edit", "", {240, 130, 85, 14}, WS_TABSTOP | ES_AUTOHSCROLL, 0, false, true},
+    {IDC_ADVANCED, "Button", "A&dvanced...", {5, 140, 50, 15}, WS_TABSTOP, 0, true, true},
+    {IDC_MULTIPLE_PER_FILE, "Button", "Multiple signatures per file", {240, 100, 80, 20},
+     WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE | BS_TOP, 0, false, true},
+    {0xFFFF, "Button", "Advanced", {235, 5, 95, 150}, BS_GROUPBOX, 0, true, true},
+};
+
+// The controls in creation order, which is also the order of the tab key.
+void ExpectTheTemplatesControls(HWND dialog) {
+  HWND control = GetWindow(dialog, GW_CHILD);
+  for (const ControlSpec& spec : kTemplate) {
+    ASSERT_NE(control, nullptr) << "fewer controls than the template has";
+    SCOPED_TRACE("control " + std::to_string(&spec - kTemplate + 1));
+    EXPECT_EQ(GetDlgCtrlID(control), spec.id);
+    EXPECT_STRCASEEQ(ClassOf(control).c_str(), spec.cls);
+    if (spec.caption != nullptr) {
+      EXPECT_EQ(Text(control), spec.caption);
+    }
+    // Position and size are converted each on its own, as the dialog
+    // manager does it.
+    RECT want = spec.units;
+    MapDialogRect(dialog, &want);
+    RECT got{};
+    GetWindowRect(control, &got);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&got), 2);
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.right - got.left, want.right);
+    EXPECT_EQ(got.bottom - got.top, want.bottom);
+    DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+    DWORD exStyle = static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE));
+    if (std::string(spec.cls) == "Button") {
+      EXPECT_EQ(style & BS_TYPEMASK, spec.style & BS_TYPEMASK);
+    }
+    EXPECT_EQ(style & spec.style, spec.style);
+    EXPECT_EQ(style & spec.absent, 0u);
+    if (std::string(spec.cls) == "Edit" || std::string(spec.cls) == "ListBox") {
+      // The dialog manager may draw a border as a sunken edge.
+      EXPECT_TRUE((style & WS_BORDER) != 0 || (exStyle & WS_EX_CLIENTEDGE) != 0);
+    }
+    EXPECT_EQ(IsWindowVisible(control) != FALSE, spec.visible);
+    EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.enabled);
+    control = GetWindow(control, GW_HWNDNEXT);
+  }
+  EXPECT_EQ(control, nullptr) << "more controls than the template has";
+}
+
+TEST_F(ConfigDialogTest, OpensAsItsTemplateSaysWithTheListSorted) {
+  const std::string settings = CrLf({"Corvalith v1.01 INI", "3", "sequential", "0", "c.txt", "a.txt", "B.txt"});
+  WriteSettings(settings);
+  StartUp();
+
+  DialogDriver driver([&](HWND dialog) {
+    DWORD style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
+              static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui);
+    EXPECT_EQ(gui.hwndFocus, Item(dialog, IDOK));
+
+    ExpectTheTemplatesControls(dialog);
+
+    EXPECT_EQ(OuterWidth(dialog), FullWidth(dialog) - kNarrowing);
+    EXPECT_EQ(ListRows(dialog), Rows({"a.txt", "B.txt", "c.txt"}));
+    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "3");
+    EXPECT_EQ(Text(Item(dialog, IDC_LAST_SIGNATURE)), "c.txt");
+    EXPECT_EQ(CheckedRadio(dialog), 1);
+    EXPECT_EQ(SelectedRow(dialog), -1);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);  // the close box
+  });
+  EXPECT_EQ(Configure(), 0);
+  driver.Join();
+  EXPECT_EQ(ReadBytes(SettingsPath()), settings);
+}
+
+TEST_F(ConfigDialogTest, AddRemoveAndTheChoiceAreSavedByOk) {
+  WriteSettings(CrLf({"Corvalith v1.01 INI", "3", "random", "2", "a.txt", "b.txt", "c.txt"}));
+  WriteBytes(SignatureDir() + "\\notes.txt", "");
+  StartUp();
+  std::string folder;
+  std::vector<std::string> fileTypes;
+
+  DialogDriver driver([&](HWND dialog) {
+    SendMessageA(Item(dialog, IDC_SEQUENTIALLY), BM_CLICK, 0, 0);
+    ASSERT_EQ(CheckedRadio(dialog), 1);
+
+    // A file in the signature directory, its path spelled in capitals and
+    // without its extension; then one that is not there, in a folder that
+    // is not there either.
+    std::string upper = SignatureDir();
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(toupper(c)); });
+    Add(dialog, upper + "\\NOTES", &folder, &fileTypes);
+    Add(dialog, "");  // cancelled: nothing changes
+    Add(dialog, "C:\\No\\Such\\Home.TXT");
+    EXPECT_EQ(ListRows(dialog), Rows({"a.txt", "b.txt", "c.txt", "c:\\no\\such\\home.txt", "notes.txt"}));
+    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "5");
+    EXPECT_EQ(CheckedRadio(dialog), 1);
+
+    PressAndWait(dialog, IDC_REMOVE);  // nothing selected
+    EXPECT_EQ(ListRows(dialog).size(), 5u);
+
+    // Row 2 is the last signature: the field steps back to the entry before.
+    SendMessageA(Item(dialog, IDC_SIGNATURE_LIST), LB_SETCURSEL, 2, 0);
+    PressAndWait(dialog, IDC_REMOVE);
+    EXPECT_EQ(ListRows(dialog), Rows({"a.txt", "b.txt", "c:\\no\\such\\home.txt", "notes.txt"}));
+    EXPECT_EQ(SelectedRow(dialog), 2);
+    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "4");
+    EXPECT_EQ(Text(Item(dialog, IDC_LAST_SIGNATURE)), "b.txt");
+    EXPECT_EQ(CheckedRadio(dialog), 1);
+    Type(dialog, VK_RETURN);  // the default button, OK
+  });
+  EXPECT_EQ(Configure(), 0);
+  driver.Join();
+
+  EXPECT_STRCASEEQ(folder.c_str(), SignatureDir().c_str());
+  EXPECT_EQ(fileTypes, Rows({"Text Files (*.txt)", "All Files (*.*)", "selected 0", "read-only box shown"}));
+  EXPECT_EQ(ReadBytes(SettingsPath()),
+            CrLf({"Corvalith v1.01 INI", "4", "sequential", "1", "a.txt", "b.txt", "c:\\no\\such\\home.txt",
+                  "notes.txt"}));
+}
+
+TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {
+  const std::string settings = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt"});
+  WriteSettings(settings);
+  StartUp();
+  struct Opening {
+    int presses;
+    bool openedFull;
+    bool ok;  // else Esc
+  };
+  for (Opening o : {Opening{1, false, true}, Opening{1, true, false}, Opening{2, false, true}}) {
+    SCOPED_TRACE(std::to_string(o.presses) + (o.openedFull ? " full" : " narrowed"));
+    DialogDriver driver([&](HWND dialog) {
+      const int full = FullWidth(dialog);
+      EXPECT_EQ(OuterWidth(dialog), o.openedFull ? full : full - kNarrowing);
+      bool shown = o.openedFull;
+      for (int i = 0; i < o.presses; ++i) {
+        PressAndWait(dialog, IDC_ADVANCED);
+        shown = !shown;
+        EXPECT_EQ(OuterWidth(dialog), shown ? full : full - kNarrowing);
+      }
+      Type(dialog, o.ok ? VK_RETURN : VK_ESCAPE);
+    });
+    EXPECT_EQ(Configure(), 0);
+    driver.Join();
+  }
+  // OK with nothing changed writes what was read; Esc writes nothing.
+  EXPECT_EQ(ReadBytes(SettingsPath()), settings);
+}
+
+TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {
+  MessageCapture shown;
+  DialogDriver driver([&](HWND dialog) {
+    EXPECT_TRUE(ListRows(dialog).empty());
+    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "0");
+    EXPECT_EQ(Text(Item(dialog, IDC_LAST_SIGNATURE)), "");
+    EXPECT_EQ(CheckedRadio(dialog), -1);
+    Press(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(Configure(), 0);  // before start-up: no list was ever read
+  driver.Join();
+  EXPECT_EQ(shown.Stop(), Rows({messages::kNoSignatureList}));
+  EXPECT_FALSE(FileExists(SettingsPath()));
+}
+
+}  // namespace
+}  // namespace corvalith::testing
