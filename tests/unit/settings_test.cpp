@@ -178,10 +178,11 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
   SignatureList.count = 3;
   ReplaceSignatureFiles();
   (*SignatureList.files) = {"new-a.txt", "new-b.txt", "new-c.txt"};
-  enum Fault { kWriteMidway, kWriteAtStart, kClose, kReplace };
-  for (Fault fault : {kWriteMidway, kWriteAtStart, kClose, kReplace}) {
+  enum Fault { kOpen, kWriteMidway, kWriteAtStart, kClose, kReplace };
+  for (Fault fault : {kOpen, kWriteMidway, kWriteAtStart, kClose, kReplace}) {
     testing::WriteBytes(settingsPath, original);
     testing::FakePlatform fake;
+    if (fault == kOpen) fake.refusedPath = settingsPath + ".new";
     fake.writeBudget = fault == kWriteMidway ? 30 : fault == kWriteAtStart ? 0 : -1;
     fake.failClose = fault == kClose;
     fake.failReplace = fault == kReplace;
