@@ -38,6 +38,7 @@ FakePlatform::~FakePlatform() { platform::SetPlatform(nullptr); }
 
 std::unique_ptr<platform::File> FakePlatform::Open(const std::string& path, platform::OpenMode mode,
                                                    platform::OpenError* error) {
+  opened.push_back(path);
   if (!refusedPath.empty() && path == refusedPath) {
     if (error != nullptr) *error = refusedError;
     return nullptr;

@@ -27,6 +27,8 @@ class FakePlatform final : public platform::Platform {
   platform::OpenError refusedError = platform::OpenError::kOther;
   // Replaces the system directory when not empty.
   std::string systemDirectory;
+  // Every path given to Open, in order.
+  std::vector<std::string> opened;
   // Text buffers that may still be allocated before AllocateText fails;
   // negative: no limit.
   int allocationsLeft = -1;
