@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the native plug-in and host, and runs them on a copy of the bundled
-# example configuration, so the repository itself stays clean.
+# Builds the native plug-in and host, and has them add a signature to each
+# bundled example message, on a copy of examples/ so that the repository
+# itself stays clean.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,8 +10,14 @@ cmake --build --preset native >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r examples/config "$work/config"
-host=build/native/bin/corvalith-host
+cp -r examples/. "$work"
+host="$PWD/build/native/bin/corvalith-host"
 
-echo "\$ corvalith-host --config-dir CONFIG info"
-"$host" --config-dir "$work/config" info
+# The list takes its signatures in turn from the settings' last index, so a
+# fresh start of the host takes the second entry, home.txt, every time.
+cd "$work"
+for message in messages/*.eml; do
+  echo "\$ corvalith-host --config-dir config translate $message -"
+  "$host" --config-dir config translate "$message" -
+  echo
+done
