@@ -53,6 +53,12 @@ esac
 # memory-backed when there is one, since every input is a few file writes.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
+# One run of a target at a time: two would share the corpus and the log.
+exec 8>"$root/fuzz/corpus-work/$target.lock"
+if ! flock -n 8; then
+  echo "fuzz/run.sh: $target is being fuzzed already (fuzz/corpus-work/$target.lock)" >&2
+  exit 1
+fi
 log="$root/fuzz/corpus-work/$target.log"
 echo "fuzz $target for ${seconds}s (log: fuzz/corpus-work/$target.log)"
 status=0
