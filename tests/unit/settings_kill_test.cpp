@@ -10,6 +10,7 @@
 
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
+#include "platform/platform.hpp"
 #include "support/test_files.hpp"
 
 #if defined(_WIN32)
@@ -50,13 +51,6 @@ std::string ListBytes(char tag, const std::string& scratch) {
   }
 }
 
-// The child's side: run only when the parent starts this program again.
-TEST(SettingsKillChild, DISABLED_WritesForever) {
-  const char* path = std::getenv(kPathVariable);
-  if (path == nullptr) GTEST_SKIP();
-  WriteForever(path);
-}
-
 #if defined(_WIN32)
 class Writer {
  public:
@@ -64,8 +58,8 @@ class Writer {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     SetEnvironmentVariableA(kPathVariable, path.c_str());
-    std::string command = std::string("\"") + self +
-                          "\" --gtest_also_run_disabled_tests --gtest_filter=SettingsKillChild.DISABLED_WritesForever";
+    // The same test, which becomes the writer when it finds the variable.
+    std::string command = std::string("\"") + self + "\" --gtest_filter=SettingsKill.KilledWriterLeavesTheOldOrTheNewFile";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
@@ -102,6 +96,7 @@ class Writer {
 #endif
 
 TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
+  if (const char* path = std::getenv(kPathVariable)) WriteForever(path);
   testing::TempDir dir;
   const std::string path = dir / "Corvalith.ini";
   const std::string a = ListBytes('a', dir / "a.ini");
@@ -111,17 +106,24 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
   std::mt19937 random(std::random_device{}());
 #if defined(_WIN32)
   const int rounds = 8;  // starting a process under Wine takes a while
-  std::uniform_int_distribution<int> delayMs(300, 1500);
 #else
   const int rounds = 40;
-  std::uniform_int_distribution<int> delayMs(5, 60);
 #endif
+  // Once the child has begun to write, a few milliseconds more: one or two
+  // lists, so the kill falls anywhere in a write or between two.
+  std::uniform_int_distribution<int> delayUs(0, 20000);
   int interrupted = 0;
   for (int round = 0; round < rounds; ++round) {
     testing::WriteBytes(path, a);
+    platform::NativePlatform().Remove(path + ".new");
     Writer writer(path);
     ASSERT_TRUE(writer.started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    // However slowly the child starts (Wine, a loaded machine), the kill
+    // comes only once it writes.
+    for (int waited = 0; !testing::FileExists(path + ".new") && waited < 60000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     writer.Kill();
 
     bool exists = false;
