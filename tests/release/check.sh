@@ -40,6 +40,13 @@ echo "$out" | grep -qi "^library: .*$win.CORVALITH.DLL" || fail "the host did no
 echo "$out" | grep -q "translator count: 1" || fail "the zip's DLL did not start: $out"
 [ "$(tr -d '\r' <"$work/winconfig/Corvalith/Corvalith.ini")" = "$(tr -d '\r' <"$pkg/examples/Corvalith/Corvalith.ini")" ] \
   || fail "start-up changed the example settings"
+# A message through the zip's DLL, as a mail client would send it.
+printf 'Subject: test\r\n\r\nHello\r\n' >"$work/message.txt"
+timeout 300 "$root/build/win32/wine-run" "$host_exe" --library "$(winpath "$pkg/CORVALITH.DLL")" \
+  --config-dir "$(winpath "$work/winconfig")" translate "$(winpath "$work/message.txt")" "$(winpath "$work/win-out.txt")" \
+  || fail "corvalith-host.exe translate failed"
+grep -q '^Hello' "$work/win-out.txt" && grep -q '^-- ' "$work/win-out.txt" \
+  || fail "the zip's DLL added no signature: $(cat "$work/win-out.txt")"
 
 # The tarball.
 mkdir "$work/tar"
@@ -54,5 +61,10 @@ cp -r "$pkg/examples" "$work/linuxconfig"
 out=$(cd "$work" && "$pkg/corvalith-host" --config-dir "$work/linuxconfig" info) || fail "corvalith-host info failed: $out"
 echo "$out" | grep -q "^library: $pkg/libcorvalith.so" || fail "the host did not load the tarball's library: $out"
 echo "$out" | grep -q "translator count: 1" || fail "the tarball's library did not start: $out"
+# In a pipeline: the example list is sequential, so the first signature used is its second file.
+out=$(printf 'Subject: test\r\n\r\nHello\r\n' | "$pkg/corvalith-host" --config-dir "$work/linuxconfig" translate - - | tr -d '\r') \
+  || fail "corvalith-host translate - - failed"
+expected=$(printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$pkg/examples/Corvalith/home.txt")
+[ "$out" = "$expected" ] || fail "the tarball's library translated the message to: $out"
 
 echo "release check: both archives unpack and load"
