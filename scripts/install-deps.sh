@@ -24,6 +24,7 @@ have xdotool || need+=(xdotool)
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 have zip || need+=(zip)
 have unzip || need+=(unzip)
+have file || need+=(file)
 have flock || need+=(util-linux)
 
 [ ${#need[@]} -eq 0 ] && exit 0
