@@ -5,9 +5,9 @@
 // Each translation runs in a process of its own (this program started again
 // with --measure), so that its peak memory is its own and nothing else's.
 // The figures are printed, never asserted: this is not a timed test.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,8 +99,8 @@ int Measure(const std::string& library, const std::string& configDir, const std:
     char* error = nullptr;
     int32_t code = 0;
     auto start = Clock::now();
-    int32_t result = ems.translate_file(nullptr, nullptr, nullptr, nullptr, message.c_str(), nullptr, nullptr,
-                                        nullptr, nullptr, output.c_str(), nullptr, nullptr, &error, &code);
+    int32_t result = ems.translate_file(nullptr, nullptr, nullptr, nullptr, message.c_str(), nullptr, nullptr, nullptr,
+                                        nullptr, output.c_str(), nullptr, nullptr, &error, &code);
     auto took = Clock::now() - start;
     ems.free(error);
     if (result != 0) {
@@ -132,8 +132,8 @@ Measured RunMeasure(const std::string& self, const std::string& library, const s
     close(pipeFds[0]);
     close(pipeFds[1]);
     std::string n = std::to_string(runs);
-    execl(self.c_str(), self.c_str(), "--measure", library.c_str(), configDir.c_str(), message.c_str(),
-          output.c_str(), n.c_str(), static_cast<char*>(nullptr));
+    execl(self.c_str(), self.c_str(), "--measure", library.c_str(), configDir.c_str(), message.c_str(), output.c_str(),
+          n.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -268,8 +268,8 @@ int main(int argc, char** argv) {
       double limit = 1.1 * bytes / kMiB + 8;
       double translateMs = Median(translated.times);
       double catMs = Median(cat);
-      std::printf("%-9s %8zu %13.1f %9.1f %6.2fx %11.1f %11.1f\n", kind, size, translateMs, catMs,
-                  translateMs / catMs, translated.peakKiB / 1024, limit);
+      std::printf("%-9s %8zu %13.1f %9.1f %6.2fx %11.1f %11.1f\n", kind, size, translateMs, catMs, translateMs / catMs,
+                  translated.peakKiB / 1024, limit);
       std::fflush(stdout);
       unlink(message.c_str());
       unlink(output.c_str());

@@ -63,8 +63,10 @@ int HostFileError(const char* what) {
 // The exit status for a result of ems_translate_file other than 0.
 int ExitFor(int32_t result) {
   switch (result) {
-    case kEmsFailed: return kExitTranslateFailed;
-    case kEmsFileError: return kExitTranslateFileError;
+    case kEmsFailed:
+      return kExitTranslateFailed;
+    case kEmsFileError:
+      return kExitTranslateFileError;
   }
   return kExitFailed;
 }

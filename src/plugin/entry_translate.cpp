@@ -5,9 +5,9 @@
 
 using namespace corvalith;
 
-extern "C" int32_t EMS_CALL ems_translate_file(void*, void*, void*, void*, const char* inputPath, void*, void*,
-                                               void*, void*, const char* outputPath, void*, void*,
-                                               char** errorMessage, int32_t* errorCode) {
+extern "C" int32_t EMS_CALL ems_translate_file(void*, void*, void*, void*, const char* inputPath, void*, void*, void*,
+                                               void*, const char* outputPath, void*, void*, char** errorMessage,
+                                               int32_t* errorCode) {
   return Guarded(kEmsFailed, [&] {
     TranslationReply reply = TranslateMessage(inputPath, outputPath);
     // Only two failures come with a message and a code, each handed out as a

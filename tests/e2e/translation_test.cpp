@@ -44,8 +44,8 @@ class TranslationTest : public PluginTest {
 
 TEST_F(TranslationTest, WorkedExamplesByteForByte) {
   StartWith("sequential", {{"a.txt", "unused\r\n"}, {"b.txt", CrLf({"Regards", "Support desk"})}});
-  const std::string head = CrLf({"Subject: test", "Content-Type: multipart/alternative; boundary=\"b1\"", "",
-                                 "--b1", "Content-Type: text/plain; charset=us-ascii", "", "Hello"});
+  const std::string head = CrLf({"Subject: test", "Content-Type: multipart/alternative; boundary=\"b1\"", "", "--b1",
+                                 "Content-Type: text/plain; charset=us-ascii", "", "Hello"});
   const std::string tail = CrLf({"--b1", "Content-Type: text/html", "", "the HTML text", "--b1--"});
   WriteBytes(input, head + tail);
   char* message = reinterpret_cast<char*>(kStray);

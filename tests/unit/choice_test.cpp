@@ -1,10 +1,11 @@
+#include "core/choice.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 
-#include "core/choice.hpp"
 #include "core/signature_list.hpp"
 
 namespace corvalith {

@@ -1,3 +1,5 @@
+#include "core/translation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "core/messages.hpp"
 #include "core/signature_list.hpp"
-#include "core/translation.hpp"
 #include "support/test_files.hpp"
 #include "unit/fake_platform.hpp"
 
@@ -127,7 +128,7 @@ TEST_P(FailureTest, RepliesAndLeavesTheOutputEmpty) {
     ASSERT_NE(reply.message, nullptr);
     EXPECT_STREQ(reply.message, GetParam().message);
     EXPECT_EQ(reply.code, std::strcmp(reply.message, messages::kBadFileName) == 0 ? messages::kBadFileNameCode
-                                                                                    : messages::kOutOfMemoryCode);
+                                                                                  : messages::kOutOfMemoryCode);
   }
   bool exists = false;
   EXPECT_EQ(ReadBytes(output, &exists), "");
@@ -144,33 +145,32 @@ void NoMemory(TranslationTest& t) { t.fake.allocationsLeft = 0; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
-    ::testing::Values(
-        FailureCase{"MessageCannotOpen", MessageNowhere, 5, messages::kBadFileName, true},
-        FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, messages::kBadFileName, true},
-        FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, messages::kOutOfMemory, true},
-        FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; }, 1,
-                    messages::kOutOfMemory, true},
-        FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, false},
-        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, true},
-        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, true},
-        FailureCase{"BadFileNameBeforeOutOfMemory",
-                    [](TranslationTest& t) {
-                      MessageNowhere(t);
-                      NoMemory(t);
-                    },
-                    5, messages::kBadFileName, true},
-        FailureCase{"BadFileNameBeforeOutputFailure",
-                    [](TranslationTest& t) {
-                      SignatureNowhere(t);
-                      OutputNowhere(t);
-                    },
-                    5, messages::kBadFileName, false},
-        FailureCase{"OutOfMemoryBeforeOutputFailure",
-                    [](TranslationTest& t) {
-                      NoMemory(t);
-                      OutputNowhere(t);
-                    },
-                    1, messages::kOutOfMemory, false}),
+    ::testing::Values(FailureCase{"MessageCannotOpen", MessageNowhere, 5, messages::kBadFileName, true},
+                      FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, messages::kBadFileName, true},
+                      FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, messages::kOutOfMemory, true},
+                      FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; },
+                                  1, messages::kOutOfMemory, true},
+                      FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, false},
+                      FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, true},
+                      FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, true},
+                      FailureCase{"BadFileNameBeforeOutOfMemory",
+                                  [](TranslationTest& t) {
+                                    MessageNowhere(t);
+                                    NoMemory(t);
+                                  },
+                                  5, messages::kBadFileName, true},
+                      FailureCase{"BadFileNameBeforeOutputFailure",
+                                  [](TranslationTest& t) {
+                                    SignatureNowhere(t);
+                                    OutputNowhere(t);
+                                  },
+                                  5, messages::kBadFileName, false},
+                      FailureCase{"OutOfMemoryBeforeOutputFailure",
+                                  [](TranslationTest& t) {
+                                    NoMemory(t);
+                                    OutputNowhere(t);
+                                  },
+                                  1, messages::kOutOfMemory, false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(TranslationTest, MissingMessageIsCreatedEmpty) {
@@ -214,41 +214,52 @@ TEST_P(LookupTest, FindsTheSignature) {
 
 testing::TempDir elsewhere;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LookupTest,
-    ::testing::Values(
-        LookupCase{"RelativeEntry", [](TranslationTest&) {}, 0, CrLf({"Regards"})},
-        LookupCase{"RelativeEntryInASubDirectory",
-                   [](TranslationTest& t) {
-                     testing::MakeDirectory(t.dir / "Corvalith\\Sub");
-                     WriteBytes(t.dir / "Corvalith\\Sub\\s.txt", "sub");
-                     t.UseList({"x", "SUB\\S.TXT"});
-                   },
-                   0, "sub"},
-        LookupCase{"FullPathOnTheSecondAttempt",
-                   [](TranslationTest& t) {
-                     WriteBytes(elsewhere / "full.txt", "full");
-                     t.UseList({"x", elsewhere / "full.txt"});
-                   },
-                   0, "full"},
-        LookupCase{"MissingRelativeFileIsCreated", [](TranslationTest& t) { t.UseList({"x", "gone.txt"}); }, 0, ""},
-        LookupCase{"MissingFullPathFileIsCreated",
-                   [](TranslationTest& t) { t.UseList({"x", elsewhere / "gone-too.txt"}); }, 0, ""},
-        LookupCase{"EmptyEntryNamesTheDirectory", [](TranslationTest& t) { t.UseList({"x", ""}); }, 5, ""},
-        LookupCase{"EmptyListTakesTheFallback", [](TranslationTest& t) { t.UseList({}); }, 0, ""},
-        LookupCase{"EmptyListWithoutSignatureDirectory",
-                   [](TranslationTest& t) {
-                     t.UseList({});
-                     configDir = t.dir / "no-such-config";
-                   },
-                   5, ""}),
-    [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LookupTest,
+                         ::testing::Values(LookupCase{"RelativeEntry", [](TranslationTest&) {}, 0, CrLf({"Regards"})},
+                                           LookupCase{"RelativeEntryInASubDirectory",
+                                                      [](TranslationTest& t) {
+                                                        testing::MakeDirectory(t.dir / "Corvalith\\Sub");
+                                                        WriteBytes(t.dir / "Corvalith\\Sub\\s.txt", "sub");
+                                                        t.UseList({"x", "SUB\\S.TXT"});
+                                                      },
+                                                      0, "sub"},
+                                           LookupCase{"FullPathOnTheSecondAttempt",
+                                                      [](TranslationTest& t) {
+                                                        WriteBytes(elsewhere / "full.txt", "full");
+                                                        t.UseList({"x", elsewhere / "full.txt"});
+                                                      },
+                                                      0, "full"},
+                                           LookupCase{"MissingRelativeFileIsCreated",
+                                                      [](TranslationTest& t) {
+                                                        t.UseList({"x", "gone.txt"});
+                                                      },
+                                                      0, ""},
+                                           LookupCase{"MissingFullPathFileIsCreated",
+                                                      [](TranslationTest& t) {
+                                                        t.UseList({"x", elsewhere / "gone-too.txt"});
+                                                      },
+                                                      0, ""},
+                                           LookupCase{"EmptyEntryNamesTheDirectory",
+                                                      [](TranslationTest& t) {
+                                                        t.UseList({"x", ""});
+                                                      },
+                                                      5, ""},
+                                           LookupCase{"EmptyListTakesTheFallback",
+                                                      [](TranslationTest& t) { t.UseList({}); }, 0, ""},
+                                           LookupCase{"EmptyListWithoutSignatureDirectory",
+                                                      [](TranslationTest& t) {
+                                                        t.UseList({});
+                                                        configDir = t.dir / "no-such-config";
+                                                      },
+                                                      5, ""}),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
 
 TEST_F(TranslationTest, AttemptsInOrder) {
   UseList({"x", elsewhere / "first-then-second.txt"});
   fake.opened.clear();
   Translate();
-  std::vector<std::string> expected = {input, output, dir.path() + "\\CORVALITH\\" + elsewhere / "first-then-second.txt",
+  std::vector<std::string> expected = {input, output,
+                                       dir.path() + "\\CORVALITH\\" + elsewhere / "first-then-second.txt",
                                        elsewhere / "first-then-second.txt"};
   EXPECT_EQ(fake.opened, expected);
   EXPECT_TRUE(FileExists(elsewhere / "first-then-second.txt"));
