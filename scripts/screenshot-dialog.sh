@@ -37,7 +37,7 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null 
 
 cp -r examples/config "$work/config"
 config_dir="Z:$(printf '%s' "$work/config" | tr / '\\')"
-wine explorer /desktop=Corvalith,640x360 build/win32/bin/corvalith-host.exe --config-dir "$config_dir" config \
+wine explorer /desktop=Corvalith,800x480 build/win32/bin/corvalith-host.exe --config-dir "$config_dir" config \
   >/dev/null 2>&1 &
 host_pid=$!
 
@@ -60,16 +60,18 @@ done
 sleep 1  # the dialog's last controls paint after the first ones
 
 # A click on the caption gives the desktop, and in it the dialog, the
-# keyboard; then the button's mnemonic.
-xdotool mousemove --window "$desktop" 60 8 click 1
+# keyboard; then the button's mnemonic. The dialog is what is not desktop.
+background=$(convert "$work/shot.png" -format '%[pixel:p{0,0}]' info:)
+box=$(convert "$work/shot.png" -bordercolor "$background" -border 1 -format '%@' info:)  # WxH+X+Y
+IFS='x+' read -r box_w _ box_x box_y <<<"$box"
+xdotool mousemove --window "$desktop" $((box_x - 1 + box_w / 2)) $((box_y - 1 + 8)) click 1
 sleep 0.5
 xdotool key alt+d
 sleep 1.5
 capture "$work/shot.png"
 
-# The dialog opens at the top left of the desktop: crop away the desktop
-# around it (a border of the desktop's colour gives -trim a corner to go by).
-background=$(convert "$work/shot.png" -format '%[pixel:p{639,359}]' info:)
+# Crop away the desktop around the dialog (a border of the desktop's colour
+# gives -trim corners to go by).
 mkdir -p "$(dirname "$out")"
 convert "$work/shot.png" -bordercolor "$background" -border 1 -trim +repage -strip "$out"
 size=$(identify -format '%wx%h' "$out")

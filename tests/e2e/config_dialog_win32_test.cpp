@@ -192,7 +192,8 @@ std::string AnswerFileOpen(HWND dialog, const std::string& name, std::vector<std
       fileTypes->push_back(type);
     }
     fileTypes->push_back("selected " + std::to_string(SendMessageA(types, CB_GETCURSEL, 0, 0)));
-    fileTypes->push_back(std::string("read-only box ") + (IsWindowVisible(Item(open, kReadOnlyBox)) ? "shown" : "hidden"));
+    fileTypes->push_back(std::string("read-only box ") +
+                         (IsWindowVisible(Item(open, kReadOnlyBox)) ? "shown" : "hidden"));
   }
   if (name.empty()) {
     Press(open, IDCANCEL);

@@ -42,8 +42,11 @@ void FakeDialogToolkit::DeleteRow(int position) {
   rows.erase(rows.begin() + position);
   // As a list box does: the selection goes with the row, and the rows
   // below it move up.
-  if (selected == position) selected = -1;
-  else if (selected > position) --selected;
+  if (selected == position) {
+    selected = -1;
+  } else if (selected > position) {
+    --selected;
+  }
 }
 
 std::string FakeDialogToolkit::RowText(int position) {

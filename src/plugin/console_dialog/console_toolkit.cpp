@@ -146,8 +146,11 @@ void ConsoleToolkit::AddRow(const std::string& text) {
 void ConsoleToolkit::DeleteRow(int position) {
   if (position < 0 || position >= RowCount()) return;
   rows_.erase(rows_.begin() + position);
-  if (selected_ == position) selected_ = -1;
-  else if (selected_ > position) --selected_;
+  if (selected_ == position) {
+    selected_ = -1;
+  } else if (selected_ > position) {
+    --selected_;
+  }
 }
 
 std::string ConsoleToolkit::RowText(int position) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "plugin/config_toolkit.hpp"
@@ -120,7 +121,24 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   void ShowMessageBox(const char* text) override { MessageBoxA(window(), text, kMessageTitle, MB_OK); }
 
  private:
-  void OnInitDialog() override { handler_->OnOpen(); }
+  void OnInitDialog() override {
+    handler_->OnOpen();
+    CenterOnScreen();
+  }
+
+  // The template puts the dialog at the screen's top left corner; in the
+  // middle of the work area it is where the user looks. Centred as it opens,
+  // narrowed or not; "A&dvanced..." then moves only the right edge.
+  void CenterOnScreen() {
+    RECT area{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return;
+    RECT r{};
+    ::GetWindowRect(window(), &r);
+    int x = area.left + ((area.right - area.left) - (r.right - r.left)) / 2;
+    int y = area.top + ((area.bottom - area.top) - (r.bottom - r.top)) / 2;
+    SetWindowPos(window(), nullptr, std::max<int>(x, area.left), std::max<int>(y, area.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   void OnButton(int id) override { handler_->OnCommand(id); }
 
   LRESULT List(UINT message, WPARAM wParam, LPARAM lParam) {
