@@ -1,7 +1,6 @@
 #include "core/translation.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -31,8 +30,7 @@ class Text {
   // Room for `length` bytes and the NUL after them; false when it cannot be
   // had (a length beyond what this process can address included).
   bool Allocate(int64_t length) {
-    const auto limit = static_cast<uint64_t>(std::numeric_limits<std::streamsize>::max());
-    if (static_cast<uint64_t>(length) >= limit || static_cast<uint64_t>(length) >= SIZE_MAX) return false;
+    if (static_cast<uint64_t>(length) >= SIZE_MAX) return false;
     capacity_ = static_cast<size_t>(length) + 1;
     buffer_ = platform::CurrentPlatform().AllocateText(capacity_);
     return buffer_ != nullptr;
