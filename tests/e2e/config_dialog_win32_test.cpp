@@ -143,6 +143,19 @@ int FullWidth(HWND dialog) {
   return template_size.right + (OuterWidth(dialog) - client.right);
 }
 
+BOOL CALLBACK CloseOwnDialog(HWND window, LPARAM) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && ClassOf(window) == kDialogClass) {
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+// Cancels every dialog and message box of this process, shown or not.
+void CloseEveryDialog() { EnumWindows(CloseOwnDialog, 0); }
+
 // Runs `script` on the dialog once it is shown, on a thread of its own,
 // while the test's thread sits in ems_plugin_config.
 class DialogDriver {
@@ -159,13 +172,13 @@ class DialogDriver {
     HWND dialog = nullptr;
     if (!WaitUntil([&] { return (dialog = FindDialog(kTitle)) != nullptr; })) {
       ADD_FAILURE() << "the dialog did not appear";
+      CloseEveryDialog();  // whatever it is waiting in, so the test can end
       return;
     }
     script(dialog);
     if (!WaitUntil([&] { return !IsWindow(dialog); })) {
       ADD_FAILURE() << "the dialog did not close";
-      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      PostMessageA(dialog, WM_CLOSE, 0, 0);
+      CloseEveryDialog();
     }
   }
 
