@@ -64,10 +64,10 @@ echo "fuzz $target for ${seconds}s (log: fuzz/corpus-work/$target.log)"
 status=0
 "build/fuzz/bin/fuzz_$target" "${options[@]}" "$@" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
 # The last status line carries the coverage (cov: edges, ft: features).
-grep -E '^#[0-9]+' "$log" | tail -1 || true
-grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log" || true
+grep -a -E '^#[0-9]+' "$log" | tail -1 || true
+grep -a -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log" || true
 if [ "$status" -ne 0 ]; then
   echo "fuzz $target FAILED (status $status); the input is in fuzz/corpus-work/findings/$target/:" >&2
-  grep -E 'ERROR|property does not hold|runtime error|SUMMARY' "$log" | head -5 >&2 || true
+  grep -a -E 'ERROR|property does not hold|runtime error|SUMMARY' "$log" | head -5 >&2 || true
   exit 1
 fi

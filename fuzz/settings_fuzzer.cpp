@@ -39,15 +39,16 @@ const Paths& paths() {
 }
 
 // Whether the reader must take these bytes for the current version: the
-// first line as text mode delivers it (CR LF read as LF), at most 1023
-// characters, up to a NUL, equal to the header ignoring case.
+// first line as text mode delivers it (CR LF read as LF), as much of it as
+// the 1024-byte buffer holds, compared as a string with the header ignoring
+// case. A string ends at a NUL, so a header, a NUL and anything after it,
+// however long the line, is the header.
 bool HasHeader(const std::string& bytes) {
   std::string line;
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  for (size_t i = 0; i < bytes.size() && line.size() < 1023; ++i) {
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
     if (bytes[i] == '\n') break;
     line += bytes[i];
-    if (line.size() > 1023) return false;
   }
   line = line.c_str();
   const char* header = "corvalith v1.01 ini";

@@ -80,6 +80,11 @@ const ReadCase kReadCases[] = {
      std::nullopt, {kErr}, std::nullopt},
     {"EntryLongerThanBuffer", CrLf({"Corvalith v1.01 INI", "3", "random", "0", kLong.c_str(), "B"}), 3,
      ChoiceMode::Random, 0, Entries({kLong.substr(0, 1023), kLong.substr(1023), "B"}), {}, std::nullopt},
+    // The header is compared as a string, which ends at a NUL: what follows
+    // the NUL does not count, however long the line is.
+    {"HeaderNulThenOverlongLine",
+     std::string("Corvalith v1.01 INI\0", 20) + std::string(1100, 'L') + "\r\n" + CrLf({"2", "random", "0", "A"}), 0,
+     ChoiceMode::Random, 2, std::nullopt, {kErr}, std::nullopt},
     {"CountMemoryCannotHold", CrLf({"Corvalith v1.01 INI", "2147483647", "random", "0", "A"}), 0,
      ChoiceMode::Random, 0, std::nullopt, {kErr}, std::nullopt},
     {"OlderCountMemoryCannotHold", CrLf({"2147483647", "A"}), 0, ChoiceMode::Random, 0, std::nullopt, {kErr, kUpd},
