@@ -53,14 +53,20 @@ esac
 # memory-backed when there is one, since every input is a few file writes.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
-# One run of a target at a time: two would share the corpus and the log.
+# Two runs of a target must not write one log: a run that finds another
+# going on (a long run while the tests' short one starts) works on a copy
+# of the corpus with a log of its own, both removed afterwards.
+log="$root/fuzz/corpus-work/$target.log"
 exec 8>"$root/fuzz/corpus-work/$target.lock"
 if ! flock -n 8; then
-  echo "fuzz/run.sh: $target is being fuzzed already (fuzz/corpus-work/$target.lock)" >&2
-  exit 1
+  private=$(mktemp -d)
+  trap 'rm -rf "$private"' EXIT
+  cp -r "$work/." "$private/" 2>/dev/null || true
+  work=$private
+  log=$private.log
+  trap 'rm -rf "$private" "$private.log"' EXIT
 fi
-log="$root/fuzz/corpus-work/$target.log"
-echo "fuzz $target for ${seconds}s (log: fuzz/corpus-work/$target.log)"
+echo "fuzz $target for ${seconds}s (log: ${log#"$root/"})"
 status=0
 "build/fuzz/bin/fuzz_$target" "${options[@]}" "$@" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
 # The last status line carries the coverage (cov: edges, ft: features).
