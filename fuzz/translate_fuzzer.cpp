@@ -1,7 +1,8 @@
 // Any message and any signature through ems_translate_file, with the list
-// empty, a relative entry, a full path, or an entry whose composed path lies
-// around the 1023-character limit; message and output files that exist,
-// are missing, or lie in a directory that does not exist.
+// empty, a few relative entries chosen in turn or at random from any last
+// index, a full path, or an entry whose composed path lies around the
+// 1023-character limit; message and output files that exist, are missing,
+// or lie in a directory that does not exist.
 //
 // The output is compared with a model of the translation written from its
 // description over text as text mode reads it (each CR LF one LF): the
@@ -131,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::optional<std::string> signatureFile;  // the file the lookup must read
   bool signatureOpens = true;
   std::string entry;
+  int32_t entryCount = 1;
+  bool sequential = false;
+  int32_t lastIndex = 0;
+  int32_t chosen = 0;  // at random all entries name the same file
   switch (lookup) {
     case 0:  // an empty list: the fallback, created empty when missing
       SignatureList.count = messageBytes.size() % 2 == 0 ? 0 : -1;
@@ -138,7 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       signatureFile = bogus;
       break;
     case 1:
-      entry = "sig.txt";
+      // A list of a few relative entries; the choice decides which is used.
+      entryCount = data.ConsumeIntegralInRange<int32_t>(1, 4);
+      sequential = data.ConsumeBool();
+      lastIndex = data.ConsumeIntegral<int32_t>();
+      if (sequential) {
+        int64_t next = (static_cast<int64_t>(lastIndex) + 1) % entryCount;
+        chosen = static_cast<int32_t>(next < 0 ? next + entryCount : next);
+      }
+      entry = "sig" + std::to_string(chosen) + ".txt";
       signatureFile = s.signatureDir + "\\" + entry;
       break;
     case 2:
@@ -158,9 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
   }
   if (lookup != 0) {
-    SignatureList.count = 1;
+    SignatureList.count = entryCount;
+    SignatureList.mode = sequential ? ChoiceMode::Sequential : ChoiceMode::Random;
+    SignatureList.lastIndex = lastIndex;
     ReplaceSignatureFiles();
-    (*SignatureList.files)[0] = entry;
+    for (int32_t i = 0; i < entryCount; ++i) {
+      std::string other = "sig" + std::to_string(i) + ".txt";
+      (*SignatureList.files)[size_t(i)] = sequential ? other : entry;
+      if (sequential && i != chosen) fuzz::WriteBytes(s.signatureDir + "\\" + other, "not this one\r\n");
+    }
     if (signatureFile) fuzz::WriteBytes(*signatureFile, signatureBytes);
   }
 
@@ -195,6 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                  written.size());
   }
   Check(result == expected.result, "the result");
+  if (lookup != 0) {
+    Check(sequential ? SignatureList.lastIndex == chosen
+                     : SignatureList.lastIndex >= 0 && SignatureList.lastIndex < entryCount,
+          "the choice moves lastIndex on within the list");
+  }
   if (result == 5) {
     Check(errorMessage != reinterpret_cast<char*>(&quiet) && std::strcmp(errorMessage, messages::kBadFileName) == 0 &&
               errorCode == messages::kBadFileNameCode,
