@@ -72,7 +72,7 @@ class ScriptedToolkit final : public DialogToolkit {
   WindowRect rect{10, 20, 10 + 513, 20 + 298};
   bool ended = false;
   DialogEnd end = DialogEnd::kCancel;
-  std::vector<std::string> offered;  // every text the Last signature field was given
+  std::vector<std::string> offered;   // every text the Last signature field was given
   std::vector<std::string> rowsAtOk;  // the rows and the Last signature field when OK was pressed
   std::string lastAtOk;
 
@@ -81,20 +81,30 @@ class ScriptedToolkit final : public DialogToolkit {
     for (int steps = 0; !ended && steps < 64 && data_.remaining_bytes() > 0; ++steps) {
       Check(shown.total == rows.size(), "the Total field counts the rows");
       switch (data_.ConsumeIntegralInRange(0, 6)) {
-        case 0: handler.OnCommand(dialog_ids::kAdd); break;
+        case 0:
+          handler.OnCommand(dialog_ids::kAdd);
+          break;
         case 1:
           selected = data_.ConsumeIntegralInRange<int>(-1, static_cast<int>(rows.size()) - 1);
           handler.OnCommand(dialog_ids::kRemove);
           break;
-        case 2: shown.choice = data_.ConsumeIntegralInRange(0, 1); break;
-        case 3: handler.OnCommand(dialog_ids::kAdvanced); break;
+        case 2:
+          shown.choice = data_.ConsumeIntegralInRange(0, 1);
+          break;
+        case 3:
+          handler.OnCommand(dialog_ids::kAdvanced);
+          break;
         case 4:
           rowsAtOk = rows;
           lastAtOk = shown.lastSignature;
           handler.OnCommand(dialog_ids::kOk);
           break;
-        case 5: handler.OnCommand(dialog_ids::kCancel); break;
-        default: handler.OnCommand(data_.ConsumeIntegral<int>()); break;  // any other command
+        case 5:
+          handler.OnCommand(dialog_ids::kCancel);
+          break;
+        default:
+          handler.OnCommand(data_.ConsumeIntegral<int>());
+          break;  // any other command
       }
     }
     if (!ended) handler.OnCommand(dialog_ids::kCancel);
@@ -119,8 +129,10 @@ class ScriptedToolkit final : public DialogToolkit {
   void DeleteRow(int position) override {
     Check(position >= 0 && position < RowCount(), "a row that is there is deleted");
     rows.erase(rows.begin() + position);
-    if (selected == position) selected = -1;
-    else if (selected > position) --selected;
+    if (selected == position)
+      selected = -1;
+    else if (selected > position)
+      --selected;
   }
   std::string RowText(int position) override {
     Check(position >= 0 && position < RowCount(), "a row that is there is read");
@@ -151,8 +163,11 @@ class ScriptedToolkit final : public DialogToolkit {
 void SetUpList(FuzzedDataProvider& data) {
   ResetSignatureState();
   switch (data.ConsumeIntegralInRange(0, 2)) {
-    case 0: break;  // settings never read: count -1, no entries
-    case 1: SignatureList.count = data.ConsumeIntegralInRange<int32_t>(-5, 0); break;
+    case 0:
+      break;  // settings never read: count -1, no entries
+    case 1:
+      SignatureList.count = data.ConsumeIntegralInRange<int32_t>(-5, 0);
+      break;
     default: {
       SignatureList.count = data.ConsumeIntegralInRange<int32_t>(1, 12);
       ReplaceSignatureFiles();

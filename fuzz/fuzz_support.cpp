@@ -1,9 +1,10 @@
 #include "fuzz_support.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace corvalith::fuzz {
 

@@ -191,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   char* errorMessage = reinterpret_cast<char*>(&quiet);  // must stay untouched unless set
   int32_t errorCode = -77;
-  const int32_t result = ems_translate_file(nullptr, nullptr, nullptr, nullptr, input.c_str(), nullptr, nullptr,
-                                            nullptr, nullptr, output.c_str(), nullptr, nullptr, &errorMessage,
-                                            &errorCode);
+  const int32_t result =
+      ems_translate_file(nullptr, nullptr, nullptr, nullptr, input.c_str(), nullptr, nullptr, nullptr, nullptr,
+                         output.c_str(), nullptr, nullptr, &errorMessage, &errorCode);
 
   bool outputExists = false;
   const std::string written = fuzz::ReadBytes(output, &outputExists);
@@ -209,9 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                                   : Translate(AsText(messageKind == 1 ? "" : messageBytes), AsText(signatureBytes));
   }
   if (std::getenv("CORVALITH_FUZZ_TRACE") != nullptr) {
-    std::fprintf(stderr, "lookup %d, message %d, output %s: result %d (model %d), %zu bytes out\n", lookup,
-                 messageKind, outputInMissingDir ? "in a missing directory" : "ok", result, expected.result,
-                 written.size());
+    std::fprintf(stderr, "lookup %d, message %d, output %s: result %d (model %d), %zu bytes out\n", lookup, messageKind,
+                 outputInMissingDir ? "in a missing directory" : "ok", result, expected.result, written.size());
   }
   Check(result == expected.result, "the result");
   if (lookup != 0) {

@@ -36,8 +36,9 @@ class LimitsTest : public ::testing::Test {
 TEST_F(LimitsTest, EntryLinesSplitAfterEvery1023Characters) {
   const std::string header = CrLf({"Corvalith v1.01 INI", "9", "random", "0"});
   const std::string full(1023, 'a');
-  testing::WriteBytes(signatureDir + "\\Corvalith.ini",
-                      header + CrLf({full.c_str(), (full + "b").c_str(), (full + full).c_str(), (full + full + "c").c_str()}));
+  testing::WriteBytes(
+      signatureDir + "\\Corvalith.ini",
+      header + CrLf({full.c_str(), (full + "b").c_str(), (full + full).c_str(), (full + full + "c").c_str()}));
 
   ReadSettings(signatureDir);
 
@@ -135,8 +136,7 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
     // The entry by itself is held to the same limit.
     const char* expected = length <= 1023 && first ? "first" : second && entry.size() <= 1023 ? "second" : nullptr;
     EXPECT_EQ(reply.result, expected != nullptr ? 0 : 5) << length;
-    EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "")
-        << length;
+    EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "") << length;
   }
 }
 

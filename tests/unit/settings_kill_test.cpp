@@ -16,9 +16,10 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace corvalith {
@@ -59,7 +60,8 @@ class Writer {
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     SetEnvironmentVariableA(kPathVariable, path.c_str());
     // The same test, which becomes the writer when it finds the variable.
-    std::string command = std::string("\"") + self + "\" --gtest_filter=SettingsKill.KilledWriterLeavesTheOldOrTheNewFile";
+    std::string command =
+        std::string("\"") + self + "\" --gtest_filter=SettingsKill.KilledWriterLeavesTheOldOrTheNewFile";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
