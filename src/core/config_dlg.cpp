@@ -79,12 +79,23 @@ void ConfigDlg::OnOpen() {
 
 void ConfigDlg::OnCommand(int id) {
   switch (id) {
-    case dialog_ids::kAdd: OnAdd(); break;
-    case dialog_ids::kRemove: OnRemove(); break;
-    case dialog_ids::kAdvanced: OnAdvanced(); break;
-    case dialog_ids::kOk: OnOK(); break;
-    case dialog_ids::kCancel: OnCancel(); break;
-    default: break;
+    case dialog_ids::kAdd:
+      OnAdd();
+      break;
+    case dialog_ids::kRemove:
+      OnRemove();
+      break;
+    case dialog_ids::kAdvanced:
+      OnAdvanced();
+      break;
+    case dialog_ids::kOk:
+      OnOK();
+      break;
+    case dialog_ids::kCancel:
+      OnCancel();
+      break;
+    default:
+      break;
   }
 }
 

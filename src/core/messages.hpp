@@ -6,7 +6,9 @@ namespace corvalith::messages {
 inline constexpr const char kNoSignatureList[] = "Corvalith: No signature list!";
 inline constexpr const char kUpdatingSettings[] = "Updating Corvalith v1.0 INI file";
 // Starts with the inverted exclamation mark, the single byte 0xA1.
-inline constexpr const char kSettingsReadError[] = "\xA1" "Error reading INI file!";
+inline constexpr const char kSettingsReadError[] =
+    "\xA1"
+    "Error reading INI file!";
 inline constexpr const char kBadFileName[] = "Corvalith: Bad file name.";
 inline constexpr const char kOutOfMemory[] = "Corvalith: Out of memory";
 

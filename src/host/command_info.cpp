@@ -8,12 +8,18 @@ namespace corvalith::host {
 
 const char* ResultName(int32_t result) {
   switch (result) {
-    case kEmsDone: return "done";
-    case kEmsFailed: return "failed";
-    case kEmsNotApplicable: return "does not apply";
-    case kEmsNoSuchTranslator: return "no such translator";
-    case kEmsFileError: return "a file did not open";
-    case kEmsApplies: return "applies";
+    case kEmsDone:
+      return "done";
+    case kEmsFailed:
+      return "failed";
+    case kEmsNotApplicable:
+      return "does not apply";
+    case kEmsNoSuchTranslator:
+      return "no such translator";
+    case kEmsFileError:
+      return "a file did not open";
+    case kEmsApplies:
+      return "applies";
   }
   return "unknown result";
 }

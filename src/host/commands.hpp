@@ -12,18 +12,18 @@ namespace corvalith::host {
 // Exit statuses a script can test.
 enum ExitStatus {
   kExitOk = 0,
-  kExitFailed = 1,          // the command ran and the plug-in reported a failure
-  kExitUsage = 2,           // bad command line
-  kExitCannotLoad = 3,      // the library did not load
-  kExitMissingEntry = 4,    // the library lacks an entry point
-  kExitHostFile = 6,        // standard input or output, or a temporary file, failed the host
-  kExitTranslateFailed = 11,    // ems_translate_file gave 1
-  kExitTranslateFileError = 15, // ems_translate_file gave 5
+  kExitFailed = 1,               // the command ran and the plug-in reported a failure
+  kExitUsage = 2,                // bad command line
+  kExitCannotLoad = 3,           // the library did not load
+  kExitMissingEntry = 4,         // the library lacks an entry point
+  kExitHostFile = 6,             // standard input or output, or a temporary file, failed the host
+  kExitTranslateFailed = 11,     // ems_translate_file gave 1
+  kExitTranslateFileError = 15,  // ems_translate_file gave 5
 };
 
 struct Options {
-  std::string library;    // absolute
-  std::string configDir;  // absolute
+  std::string library;                 // absolute
+  std::string configDir;               // absolute
   std::vector<std::string> arguments;  // after the command name
 };
 

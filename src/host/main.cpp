@@ -20,8 +20,10 @@ struct Command {
 const Command kCommands[] = {
     {"info", "info                 show what the plug-in says about itself", RunInfo},
     {"config", "config               open the configuration dialog (on Linux, on the console)", RunConfig},
-    {"translate", "translate IN OUT     add a signature to the message IN, writing OUT\n"
-                  "                       (- for standard input or output)", RunTranslate},
+    {"translate",
+     "translate IN OUT     add a signature to the message IN, writing OUT\n"
+     "                       (- for standard input or output)",
+     RunTranslate},
 };
 
 void PrintHelp(std::FILE* to) {
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
 
   PluginLibrary library;
   switch (library.Load(options.library)) {
-    case PluginLibrary::Status::kLoaded: break;
+    case PluginLibrary::Status::kLoaded:
+      break;
     case PluginLibrary::Status::kCannotLoad:
       std::fprintf(stderr, "corvalith-host: %s\n", library.error().c_str());
       return kExitCannotLoad;

@@ -6,8 +6,8 @@ StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir) {
   StartupReply reply;
   char* description = nullptr;
   EmsIcon* icon = nullptr;
-  reply.result = ems.plugin_init(nullptr, configDir.c_str(), nullptr, nullptr, &reply.translatorCount,
-                                 &description, &reply.pluginId, &icon);
+  reply.result = ems.plugin_init(nullptr, configDir.c_str(), nullptr, nullptr, &reply.translatorCount, &description,
+                                 &reply.pluginId, &icon);
   reply.hasDescription = description != nullptr;
   if (description != nullptr) reply.description = description;
   reply.hasIconSlot = icon != nullptr;

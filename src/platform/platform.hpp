@@ -52,8 +52,7 @@ class Platform {
   virtual ~Platform() = default;
 
   // Opens `path`; null on failure, with the reason in `error` when given.
-  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
-                                     OpenError* error = nullptr) = 0;
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, OpenError* error = nullptr) = 0;
   // Puts `from` in the place of `to` in one step: afterwards `to` is either
   // the old file or the whole new one, never a mix.
   virtual bool Replace(const std::string& from, const std::string& to) = 0;

@@ -14,9 +14,8 @@ extern "C" int32_t EMS_CALL ems_plugin_version(int16_t* version) {
   return kEmsDone;
 }
 
-extern "C" int32_t EMS_CALL ems_plugin_init(void*, const char* configDirectory, void*, void*,
-                                            int16_t* translatorCount, char** description, int16_t* pluginId,
-                                            EmsIcon** icon) {
+extern "C" int32_t EMS_CALL ems_plugin_init(void*, const char* configDirectory, void*, void*, int16_t* translatorCount,
+                                            char** description, int16_t* pluginId, EmsIcon** icon) {
   Guarded(kEmsDone, [&] {
     StartUp(configDirectory);
     return kEmsDone;

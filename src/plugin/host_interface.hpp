@@ -46,24 +46,24 @@ EMS_EXPORT int32_t EMS_CALL ems_plugin_version(int16_t* version);
 // Start-up, with the host's configuration directory. Writes the translator
 // count, a copy of the plug-in's description, its id and an icon slot.
 EMS_EXPORT int32_t EMS_CALL ems_plugin_init(void* hostArg1, const char* configDirectory, void* hostArg3, void* hostArg4,
-                                 int16_t* translatorCount, char** description, int16_t* pluginId,
-                                 EmsIcon** icon);
+                                            int16_t* translatorCount, char** description, int16_t* pluginId,
+                                            EmsIcon** icon);
 
 // Describes translator `translatorId` (the low 16 bits, signed).
 EMS_EXPORT int32_t EMS_CALL ems_translator_info(void* hostArg1, int32_t translatorId, int32_t* type, int32_t* subtype,
-                                     uint32_t* flags, char** description, EmsIcon** icon);
+                                                uint32_t* flags, char** description, EmsIcon** icon);
 
 // Whether translator `translatorId` applies in `context` to `mimeType`.
 EMS_EXPORT int32_t EMS_CALL ems_can_translate(void* hostArg1, uint32_t context, int32_t translatorId,
-                                   const EmsMimeType* mimeType, void* hostArg5, void* hostArg6,
-                                   void* hostArg7, void* hostArg8);
+                                              const EmsMimeType* mimeType, void* hostArg5, void* hostArg6,
+                                              void* hostArg7, void* hostArg8);
 
 // Translates the message in `inputPath` into `outputPath`. On two failures
 // a copy of a message and a code are written through the last two.
 EMS_EXPORT int32_t EMS_CALL ems_translate_file(void* hostArg1, void* hostArg2, void* hostArg3, void* hostArg4,
-                                    const char* inputPath, void* hostArg6, void* hostArg7, void* hostArg8,
-                                    void* hostArg9, const char* outputPath, void* hostArg11,
-                                    void* hostArg12, char** errorMessage, int32_t* errorCode);
+                                               const char* inputPath, void* hostArg6, void* hostArg7, void* hostArg8,
+                                               void* hostArg9, const char* outputPath, void* hostArg11, void* hostArg12,
+                                               char** errorMessage, int32_t* errorCode);
 
 EMS_EXPORT int32_t EMS_CALL ems_plugin_finish(void* hostArg1);
 
@@ -73,6 +73,6 @@ EMS_EXPORT int32_t EMS_CALL ems_free(void* block);
 // Runs the configuration dialog for the signature directory under
 // `configDirectory`.
 EMS_EXPORT int32_t EMS_CALL ems_plugin_config(void* hostArg1, const char* configDirectory, void* hostArg3,
-                                   void* hostArg4);
+                                              void* hostArg4);
 
 }  // extern "C"

@@ -160,8 +160,7 @@ void CloseEveryDialog() { EnumWindows(CloseOwnDialog, 0); }
 // while the test's thread sits in ems_plugin_config.
 class DialogDriver {
  public:
-  explicit DialogDriver(std::function<void(HWND)> script)
-      : thread_([this, script] { Drive(script); }) {}
+  explicit DialogDriver(std::function<void(HWND)> script) : thread_([this, script] { Drive(script); }) {}
   ~DialogDriver() { Join(); }
   void Join() {
     if (thread_.joinable()) thread_.join();
@@ -258,8 +257,14 @@ struct ControlSpec {
 const ControlSpec kTemplate[] = {
     {IDOK, "Button", "&OK", {170, 120, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, true, true},
     {IDCANCEL, "Button", "&Cancel", {170, 140, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON, 0, true, true},
-    {IDC_SIGNATURE_LIST, "ListBox", "", {5, 25, 215, 90},
-     WS_TABSTOP | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, LBS_MULTIPLESEL | LBS_EXTENDEDSEL, true, true},
+    {IDC_SIGNATURE_LIST,
+     "ListBox",
+     "",
+     {5, 25, 215, 90},
+     WS_TABSTOP | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+     LBS_MULTIPLESEL | LBS_EXTENDEDSEL,
+     true,
+     true},
     {0xFFFF, "Static", "Signature Files", {5, 10, 80, 8}, WS_GROUP, 0, true, true},
     {IDC_ADD, "Button", "&Add...", {5, 120, 50, 14}, WS_TABSTOP, 0, true, true},
     {IDC_REMOVE, "Button", "&Remove", {60, 120, 50, 14}, WS_TABSTOP, 0, true, true},
@@ -273,8 +278,14 @@ const ControlSpec kTemplate[] = {
     {0xFFFF, "Static", "Delimiter:", {240, 120, 55, 10}, WS_GROUP, 0, false, true},
     {IDC_DELIMITER, "Edit", "", {240, 130, 85, 14}, WS_TABSTOP | ES_AUTOHSCROLL, 0, false, true},
     {IDC_ADVANCED, "Button", "A&dvanced...", {5, 140, 50, 15}, WS_TABSTOP, 0, true, true},
-    {IDC_MULTIPLE_PER_FILE, "Button", "Multiple signatures per file", {240, 100, 80, 20},
-     WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE | BS_TOP, 0, false, true},
+    {IDC_MULTIPLE_PER_FILE,
+     "Button",
+     "Multiple signatures per file",
+     {240, 100, 80, 20},
+     WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE | BS_TOP,
+     0,
+     false,
+     true},
     {0xFFFF, "Button", "Advanced", {235, 5, 95, 150}, BS_GROUPBOX, 0, true, true},
 };
 
@@ -397,9 +408,8 @@ TEST_F(ConfigDialogTest, AddRemoveAndTheChoiceAreSavedByOk) {
 
   EXPECT_STRCASEEQ(folder.c_str(), SignatureDir().c_str());
   EXPECT_EQ(fileTypes, Rows({"Text Files (*.txt)", "All Files (*.*)", "selected 0", "read-only box shown"}));
-  EXPECT_EQ(ReadBytes(SettingsPath()),
-            CrLf({"Corvalith v1.01 INI", "4", "sequential", "1", "a.txt", "b.txt", "c:\\no\\such\\home.txt",
-                  "notes.txt"}));
+  EXPECT_EQ(ReadBytes(SettingsPath()), CrLf({"Corvalith v1.01 INI", "4", "sequential", "1", "a.txt", "b.txt",
+                                             "c:\\no\\such\\home.txt", "notes.txt"}));
 }
 
 TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {

@@ -74,15 +74,21 @@ TEST_P(StartUpMessagesTest, ShowsWhatTheFileDeserves) {
 const std::string kErr = messages::kSettingsReadError;
 const std::string kUpd = messages::kUpdatingSettings;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartUpMessagesTest,
-    ::testing::Values(
-        StartUpCase{"Current", CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt"}), {},
-                    CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt"})},
-        StartUpCase{"Older", CrLf({"2", "A", "B"}), {kUpd}, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A", "B"})},
-        StartUpCase{"ZeroBytes", "", {kErr, kUpd}, kEmptyList},
-        StartUpCase{"EndsAfterHeader", CrLf({"Corvalith v1.01 INI"}), {kErr, kErr, kErr}, CrLf({"Corvalith v1.01 INI"})}),
-    [](const ::testing::TestParamInfo<StartUpCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpMessagesTest,
+                         ::testing::Values(StartUpCase{"Current",
+                                                       CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt"}),
+                                                       {},
+                                                       CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt"})},
+                                           StartUpCase{"Older",
+                                                       CrLf({"2", "A", "B"}),
+                                                       {kUpd},
+                                                       CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A", "B"})},
+                                           StartUpCase{"ZeroBytes", "", {kErr, kUpd}, kEmptyList},
+                                           StartUpCase{"EndsAfterHeader",
+                                                       CrLf({"Corvalith v1.01 INI"}),
+                                                       {kErr, kErr, kErr},
+                                                       CrLf({"Corvalith v1.01 INI"})}),
+                         [](const ::testing::TestParamInfo<StartUpCase>& info) { return info.param.name; });
 
 TEST_F(LifecycleTest, ReadErrorMessageStartsWithTheInvertedExclamationMark) {
   EXPECT_EQ(messages::kSettingsReadError[0], '\xA1');

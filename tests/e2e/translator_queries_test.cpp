@@ -66,8 +66,8 @@ TEST_F(TranslatorQueriesTest, AppliesWhereTheFlagsSay) {
     uint32_t context;
     int32_t result;
   } cases[] = {
-      {0x0, 2},          {0x4, 10},         {0x10, 10},        {0x400, 10},       {0x800, 10},
-      {0x4 | 0x1, 10},   {0xFFFFFFFF, 10},  {0x1, 2},          {0x1000, 2},       {0xFFFFF3EB, 2},
+      {0x0, 2},        {0x4, 10},        {0x10, 10}, {0x400, 10}, {0x800, 10},
+      {0x4 | 0x1, 10}, {0xFFFFFFFF, 10}, {0x1, 2},   {0x1000, 2}, {0xFFFFF3EB, 2},
   };
   EmsMimeType record{0, "text", "plain"};
   for (const auto& c : cases) {

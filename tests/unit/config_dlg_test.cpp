@@ -155,8 +155,12 @@ TEST_F(ConfigDlgTest, AddPutsEachChosenFileAtItsSortedPlaceAndCountsIt) {
   SetList({"b.txt"}, ChoiceMode::Random, 0);
   ui.fileAnswers = {InDir("Zed.txt"), std::nullopt, "D:\\Other\\A.txt", InDir("zed.txt")};
   FakeDialogToolkit added;
-  ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kAdd),
-               ui.Press(dialog_ids::kAdd), Snapshot(added), ui.Press(dialog_ids::kOk)};
+  ui.script = {ui.Press(dialog_ids::kAdd),
+               ui.Press(dialog_ids::kAdd),
+               ui.Press(dialog_ids::kAdd),
+               ui.Press(dialog_ids::kAdd),
+               Snapshot(added),
+               ui.Press(dialog_ids::kOk)};
 
   Run();
 
@@ -257,8 +261,8 @@ TEST_P(ConfigDlgRemoveTest, ShowsAndStores) {
     ui.script.push_back(ui.Press(dialog_ids::kAdd));
   }
   FakeDialogToolkit removed;
-  for (auto step : {ui.Choose(1), ui.Select(c.row), ui.Press(dialog_ids::kRemove), Snapshot(removed),
-                    ui.Press(dialog_ids::kOk)}) {
+  for (auto step :
+       {ui.Choose(1), ui.Select(c.row), ui.Press(dialog_ids::kRemove), Snapshot(removed), ui.Press(dialog_ids::kOk)}) {
     ui.script.push_back(step);
   }
 

@@ -54,17 +54,19 @@ TEST_F(ConsoleDialogTest, ShowsTheStateAndTakesTheDialogsActions) {
   SignatureList.files = std::vector<std::string>{"c.txt", "a.txt", "b.txt"};
   SignatureList.lastIndex = 0;
 
-  std::string out = Run(
-      "add notes\n"
-      "add " + dir / "Corvalith\\Zed.TXT" + "\n"
-      "select 3\n"
-      "sequential\n"
-      "remove 1\n"
-      "frobnicate\n"
-      "remove 9\n"
-      "advanced\n"
-      "ok\n",
-      DialogEnd::kOk);
+  std::string out =
+      Run("add notes\n"
+          "add " +
+              dir / "Corvalith\\Zed.TXT" +
+              "\n"
+              "select 3\n"
+              "sequential\n"
+              "remove 1\n"
+              "frobnicate\n"
+              "remove 9\n"
+              "advanced\n"
+              "ok\n",
+          DialogEnd::kOk);
 
   // As opened: sorted rows with their numbers, the total, the last
   // signature, no choice shown (Random is 0), the advanced part cut off.

@@ -28,7 +28,8 @@ TEST_F(StartUpTest, CreatesTheSubDirectoryAndEntersTheConfigDirectory) {
 
 TEST_F(StartUpTest, ExistingSubDirectoryInAnyCaseIsUsed) {
   testing::MakeDirectory(dir / "CORVALITH");
-  testing::WriteBytes(dir / "CORVALITH\\Corvalith.ini", testing::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
+  testing::WriteBytes(dir / "CORVALITH\\Corvalith.ini",
+                      testing::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
   StartUp(dir.path().c_str());
   EXPECT_EQ(SignatureList.count, 1);
   EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));

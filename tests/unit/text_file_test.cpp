@@ -49,15 +49,20 @@ TEST_P(TextReadTest, CollapsesCrLfAndNothingElse) {
 // still become one LF.
 const std::string kChunk(64 * 1024 - 1, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextReadTest,
-    ::testing::Values(ReadCase{"Empty", "", ""}, ReadCase{"CrLf", "a\r\nb\r\n", "a\nb\n"},
-                      ReadCase{"LoneLf", "a\nb", "a\nb"}, ReadCase{"LoneCr", "a\rb\r", "a\rb\r"},
-                      ReadCase{"CrCrLf", "a\r\r\nb", "a\r\nb"}, ReadCase{"CtrlZStays", "a\x1a" "b", "a\x1a" "b"},
-                      ReadCase{"NulStays", std::string("a\0b", 3), std::string("a\0b", 3)},
-                      ReadCase{"PairAcrossChunks", kChunk + "\r\n" + kChunk + "\r\n", kChunk + "\n" + kChunk + "\n"},
-                      ReadCase{"CrEndsChunkAlone", kChunk + "\rz", kChunk + "\rz"}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, TextReadTest,
+                         ::testing::Values(ReadCase{"Empty", "", ""}, ReadCase{"CrLf", "a\r\nb\r\n", "a\nb\n"},
+                                           ReadCase{"LoneLf", "a\nb", "a\nb"}, ReadCase{"LoneCr", "a\rb\r", "a\rb\r"},
+                                           ReadCase{"CrCrLf", "a\r\r\nb", "a\r\nb"},
+                                           ReadCase{"CtrlZStays",
+                                                    "a\x1a"
+                                                    "b",
+                                                    "a\x1a"
+                                                    "b"},
+                                           ReadCase{"NulStays", std::string("a\0b", 3), std::string("a\0b", 3)},
+                                           ReadCase{"PairAcrossChunks", kChunk + "\r\n" + kChunk + "\r\n",
+                                                    kChunk + "\n" + kChunk + "\n"},
+                                           ReadCase{"CrEndsChunkAlone", kChunk + "\rz", kChunk + "\rz"}),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(TextRead, LinesThroughTheGetArea) {
   TempDir dir;

@@ -50,9 +50,7 @@ class PosixFile final : public File {
   bool closed_ok_ = true;
 };
 
-OpenError ErrorFromErrno() {
-  return errno == ENOENT || errno == ENOTDIR ? OpenError::kNotFound : OpenError::kOther;
-}
+OpenError ErrorFromErrno() { return errno == ENOENT || errno == ENOTDIR ? OpenError::kNotFound : OpenError::kOther; }
 
 int OpenForReading(const std::string& path, bool create) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -64,9 +62,8 @@ int OpenForReading(const std::string& path, bool create) {
 
 std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error) {
   std::string native = ToNativePath(path);
-  int fd = mode == OpenMode::kWriteTruncate
-               ? open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-               : OpenForReading(native, mode == OpenMode::kRead);
+  int fd = mode == OpenMode::kWriteTruncate ? open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                                            : OpenForReading(native, mode == OpenMode::kRead);
   OpenError reason = fd < 0 ? ErrorFromErrno() : OpenError::kNone;
   if (fd >= 0) {
     // POSIX opens a directory for reading; Windows does not, and an entry

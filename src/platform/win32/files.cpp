@@ -52,9 +52,12 @@ class Win32File final : public File {
 
 DWORD Disposition(OpenMode mode) {
   switch (mode) {
-    case OpenMode::kRead: return OPEN_ALWAYS;
-    case OpenMode::kReadExisting: return OPEN_EXISTING;
-    case OpenMode::kWriteTruncate: return CREATE_ALWAYS;
+    case OpenMode::kRead:
+      return OPEN_ALWAYS;
+    case OpenMode::kReadExisting:
+      return OPEN_EXISTING;
+    case OpenMode::kWriteTruncate:
+      return CREATE_ALWAYS;
   }
   return OPEN_EXISTING;
 }
@@ -63,13 +66,12 @@ DWORD Disposition(OpenMode mode) {
 
 std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error) {
   DWORD access = mode == OpenMode::kWriteTruncate ? GENERIC_WRITE : GENERIC_READ;
-  HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              Disposition(mode), FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, Disposition(mode),
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (error != nullptr) {
-      *error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OpenError::kNotFound
-                                                                             : OpenError::kOther;
+      *error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OpenError::kNotFound : OpenError::kOther;
     }
     return nullptr;
   }

@@ -16,8 +16,6 @@ HMODULE OwnModule() {
 
 }  // namespace
 
-IconHandle LoadResourceIcon(int resourceId) {
-  return LoadIconA(OwnModule(), MAKEINTRESOURCEA(resourceId));
-}
+IconHandle LoadResourceIcon(int resourceId) { return LoadIconA(OwnModule(), MAKEINTRESOURCEA(resourceId)); }
 
 }  // namespace corvalith::platform::os

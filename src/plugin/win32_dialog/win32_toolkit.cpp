@@ -16,10 +16,10 @@ namespace {
 
 namespace ids = dialog_ids;
 static_assert(IDD_CONFIG == ids::kTemplate && IDC_SIGNATURE_LIST == ids::kSignatureList && IDC_ADD == ids::kAdd &&
-              IDC_REMOVE == ids::kRemove && IDC_TOTAL == ids::kTotal && IDC_AT_RANDOM == ids::kAtRandom &&
-              IDC_SEQUENTIALLY == ids::kSequentially && IDC_LAST_SIGNATURE == ids::kLastSignature &&
-              IDC_DELIMITER == ids::kDelimiter && IDC_ADVANCED == ids::kAdvanced &&
-              IDC_MULTIPLE_PER_FILE == ids::kMultiplePerFile && IDOK == ids::kOk && IDCANCEL == ids::kCancel,
+                  IDC_REMOVE == ids::kRemove && IDC_TOTAL == ids::kTotal && IDC_AT_RANDOM == ids::kAtRandom &&
+                  IDC_SEQUENTIALLY == ids::kSequentially && IDC_LAST_SIGNATURE == ids::kLastSignature &&
+                  IDC_DELIMITER == ids::kDelimiter && IDC_ADVANCED == ids::kAdvanced &&
+                  IDC_MULTIPLE_PER_FILE == ids::kMultiplePerFile && IDOK == ids::kOk && IDCANCEL == ids::kCancel,
               "the dialog template and the dialog's logic must agree on the control ids");
 
 constexpr char kMessageTitle[] = "Corvalith";
@@ -48,9 +48,9 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   }
 
   void TransferFromControls(DialogFields& fields) override {
-    fields.choice = IsDlgButtonChecked(window(), ids::kAtRandom) == BST_CHECKED      ? 0
+    fields.choice = IsDlgButtonChecked(window(), ids::kAtRandom) == BST_CHECKED       ? 0
                     : IsDlgButtonChecked(window(), ids::kSequentially) == BST_CHECKED ? 1
-                                                                                       : -1;
+                                                                                      : -1;
     BOOL read = FALSE;
     fields.total = GetDlgItemInt(window(), ids::kTotal, &read, FALSE);
     fields.lastSignature = ControlText(ids::kLastSignature);
@@ -65,8 +65,7 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   }
 
   void SetWindowRect(const WindowRect& r) override {
-    SetWindowPos(window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   void AddRow(const std::string& text) override { List(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())); }
