@@ -105,6 +105,13 @@ Expected Translate(const std::string& message, const std::string& signature) {
   return {0, message.substr(0, found - 1) + "\n" + signature + "\n" + message.substr(found)};
 }
 
+// A list of a few relative entries, for the choice to pick from.
+struct ListShape {
+  int32_t count;
+  bool sequential;
+  int32_t lastIndex;
+};
+
 std::string Chain(int depth) {
   std::string chain;
   for (int i = 0; i < depth; ++i) chain += (i == 0 ? "" : "\\") + std::string(kChainName, static_cast<char>('a' + i));
@@ -125,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const int lookup = data.ConsumeIntegralInRange(0, 4);
   const int messageKind = data.ConsumeIntegralInRange(0, 9);  // mostly a file that is there
   const bool outputInMissingDir = data.ConsumeIntegralInRange(0, 9) == 0;
+  // Taken before the texts, which use up the rest of the input.
+  const ListShape listShape{data.ConsumeIntegralInRange<int32_t>(1, 4), data.ConsumeBool(),
+                            data.ConsumeIntegral<int32_t>()};
   const std::string signatureBytes = data.ConsumeRandomLengthString(4096);
   const std::string messageBytes = data.ConsumeRemainingBytesAsString();
 
@@ -144,9 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       break;
     case 1:
       // A list of a few relative entries; the choice decides which is used.
-      entryCount = data.ConsumeIntegralInRange<int32_t>(1, 4);
-      sequential = data.ConsumeBool();
-      lastIndex = data.ConsumeIntegral<int32_t>();
+      entryCount = listShape.count;
+      sequential = listShape.sequential;
+      lastIndex = listShape.lastIndex;
       if (sequential) {
         int64_t next = (static_cast<int64_t>(lastIndex) + 1) % entryCount;
         chosen = static_cast<int32_t>(next < 0 ? next + entryCount : next);
