@@ -182,7 +182,7 @@ void SetUpList(FuzzedDataProvider& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  static fuzz::QuietPlatform quiet;
+  testing::FakePlatform& quiet = fuzz::QuietPlatform();
   FuzzedDataProvider data(bytes, size);
 
   {

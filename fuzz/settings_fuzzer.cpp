@@ -96,7 +96,7 @@ bool Same(const SignatureListState& a, const SignatureListState& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzz::QuietPlatform quiet;
+  testing::FakePlatform& quiet = fuzz::QuietPlatform();
   const Paths& p = paths();
   const std::string input(reinterpret_cast<const char*>(data), size);
   for (const char* suffix : {"", ".bak", ".new", ".bak.new"}) fuzz::RemoveFile(p.settings + suffix);

@@ -121,7 +121,7 @@ std::string Chain(int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  static fuzz::QuietPlatform quiet;
+  testing::FakePlatform& quiet = fuzz::QuietPlatform();
   const Scene& s = scene();
   FuzzedDataProvider data(bytes, size);
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "platform/platform.hpp"
 
@@ -58,9 +58,11 @@ bool DirectoryExists(const std::string& path) { return fs::is_directory(NativePa
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   auto file = platform::NativePlatform().Open(path, platform::OpenMode::kWriteTruncate);
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_TRUE(file->Write(bytes.data(), bytes.size()));
-  ASSERT_TRUE(file->Close());
+  // Thrown, not asserted: GoogleTest reports it as the test's failure, and a
+  // fuzz target stops on it.
+  if (file == nullptr || !file->Write(bytes.data(), bytes.size()) || !file->Close()) {
+    throw std::runtime_error("cannot write " + path);
+  }
 }
 
 void MakeDirectory(const std::string& path) { fs::create_directories(NativePath(path)); }

@@ -12,7 +12,7 @@
 #include "core/translation.hpp"
 #include "platform/platform.hpp"
 #include "support/test_files.hpp"
-#include "unit/fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 namespace corvalith {
 namespace {

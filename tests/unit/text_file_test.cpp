@@ -2,7 +2,7 @@
 
 #include "core/text_file.hpp"
 #include "support/test_files.hpp"
-#include "unit/fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 namespace corvalith {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/signature_list.hpp"
 #include "core/translation.hpp"
 #include "support/test_files.hpp"
-#include "unit/fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 namespace corvalith {
 namespace {

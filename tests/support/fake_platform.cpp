@@ -1,4 +1,4 @@
-#include "unit/fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 #include <algorithm>
 
@@ -69,14 +69,16 @@ platform::IconHandle FakePlatform::LoadResourceIcon(int resourceId) { return nat
 char* FakePlatform::AllocateText(size_t size) {
   if (allocationsLeft == 0) return nullptr;
   if (allocationsLeft > 0) --allocationsLeft;
-  char* text = native_.AllocateText(size);
+  // Plain heap blocks, not the native platform's mappings, so that the
+  // address sanitizer sees where a text ends.
+  char* text = Platform::AllocateText(size);
   if (text != nullptr) ++textsHeld;
   return text;
 }
 
 void FakePlatform::ReleaseText(char* text, size_t size) {
   if (text != nullptr) --textsHeld;
-  native_.ReleaseText(text, size);
+  Platform::ReleaseText(text, size);
 }
 
 }  // namespace corvalith::testing
