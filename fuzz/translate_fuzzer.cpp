@@ -58,9 +58,6 @@ const Scene& scene() {
       os.MakeDirectory(inSignatureDir);
       os.MakeDirectory(inConfig);
     }
-    // The second attempt opens an entry by itself, against the current
-    // directory, which start-up leaves at the configuration directory.
-    Check(os.ChangeDirectory(made.config), "enter the configuration directory");
     return made;
   }();
   return s;
@@ -201,9 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   char* errorMessage = reinterpret_cast<char*>(&quiet);  // must stay untouched unless set
   int32_t errorCode = -77;
-  const int32_t result =
-      ems_translate_file(nullptr, nullptr, nullptr, nullptr, input.c_str(), nullptr, nullptr, nullptr, nullptr,
-                         output.c_str(), nullptr, nullptr, &errorMessage, &errorCode);
+  int32_t result;
+  {
+    // The second attempt opens an entry by itself, against the current
+    // directory, which start-up leaves at the configuration directory. It
+    // is put back after the call: libFuzzer's own paths may be relative.
+    fuzz::CurrentDirectoryGuard stay;
+    Check(platform::NativePlatform().ChangeDirectory(s.config), "enter the configuration directory");
+    result = ems_translate_file(nullptr, nullptr, nullptr, nullptr, input.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                output.c_str(), nullptr, nullptr, &errorMessage, &errorCode);
+  }
 
   bool outputExists = false;
   const std::string written = fuzz::ReadBytes(output, &outputExists);
