@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ascii_case.hpp"
 #include "core/messages.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
@@ -16,11 +17,9 @@ namespace {
 const char kFilter[] = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
 const char kDefaultExtension[] = ".txt";
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
-
 std::string ToLower(const std::string& text) {
   std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
   return lower;
 }
 
@@ -35,8 +34,8 @@ size_t SortedRowPosition(const std::vector<std::string>& rows, const std::string
   auto lessIgnoringCase = [](const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-      unsigned char x = Lower(static_cast<unsigned char>(a[i]));
-      unsigned char y = Lower(static_cast<unsigned char>(b[i]));
+      unsigned char x = AsciiLower(static_cast<unsigned char>(a[i]));
+      unsigned char y = AsciiLower(static_cast<unsigned char>(b[i]));
       if (x != y) return x < y;
     }
     return a.size() < b.size();

@@ -2,6 +2,7 @@
 
 #include <iomanip>
 
+#include "core/ascii_case.hpp"
 #include "core/messages.hpp"
 #include "core/signature_list.hpp"
 #include "core/text_file.hpp"
@@ -15,9 +16,8 @@ constexpr const char kHeader[] = "Corvalith v1.01 INI";
 constexpr size_t kLineBuffer = 1024;  // a line, word or entry holds at most 1023 characters
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(static_cast<unsigned char>(*a)) != lower(static_cast<unsigned char>(*b))) return false;
+    if (AsciiLower(static_cast<unsigned char>(*a)) != AsciiLower(static_cast<unsigned char>(*b))) return false;
   }
   return *a == *b;
 }
