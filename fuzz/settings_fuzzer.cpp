@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::FakePlatform& quiet = fuzz::QuietPlatform();
   const Paths& p = paths();
   const std::string input(reinterpret_cast<const char*>(data), size);
-  for (const char* suffix : {"", ".bak", ".new", ".bak.new"}) fuzz::RemoveFile(p.settings + suffix);
+  for (const char* suffix : {"", ".bak"}) fuzz::RemoveFile(p.settings + suffix);
   fuzz::WriteBytes(p.settings, input);
   ResetSignatureState();
   quiet.messages.clear();
@@ -122,8 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool exists = false;
   const std::string after = fuzz::ReadBytes(p.settings, &exists);
   Check(exists, "the settings file is still there");
-  fuzz::ReadBytes(p.settings + ".new", &exists);
-  Check(!exists, "no temporary file is left");
+  for (const std::string& name : testing::FilesIn(p.signatureDir)) {
+    Check(name == "Corvalith.ini" || name == "Corvalith.ini.bak" || name == "Corvalith.ini.lock",
+          "no temporary file or journal is left");
+  }
   bool backedUp = false;
   const std::string backup = fuzz::ReadBytes(p.settings + ".bak", &backedUp);
   if (current) {

@@ -149,7 +149,8 @@ void ConfigDlg::OnOK() {
     (*SignatureList.files)[static_cast<size_t>(i)] = row;
     toolkit_.DeleteRow(0);
   }
-  WriteSettings(SettingsPath(signatureDir));
+  // The list stays as confirmed, so that the next OK tries the save again.
+  if (!WriteSettings(SettingsPath(signatureDir))) toolkit_.ShowMessageBox(messages::kCouldNotSave);
   toolkit_.EndModal(DialogEnd::kOk);
 }
 

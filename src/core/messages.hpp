@@ -9,6 +9,7 @@ inline constexpr const char kUpdatingSettings[] = "Updating Corvalith v1.0 INI f
 inline constexpr const char kSettingsReadError[] =
     "\xA1"
     "Error reading INI file!";
+inline constexpr const char kCouldNotSave[] = "Corvalith: Could not save the signature list.";
 inline constexpr const char kBadFileName[] = "Corvalith: Bad file name.";
 inline constexpr const char kOutOfMemory[] = "Corvalith: Out of memory";
 

@@ -3,7 +3,9 @@
 #include <iomanip>
 
 #include "core/ascii_case.hpp"
+#include "core/file_lock.hpp"
 #include "core/messages.hpp"
+#include "core/safe_save.hpp"
 #include "core/signature_list.hpp"
 #include "core/text_file.hpp"
 #include "platform/platform.hpp"
@@ -13,7 +15,7 @@ namespace corvalith {
 namespace {
 
 constexpr const char kHeader[] = "Corvalith v1.01 INI";
-constexpr size_t kLineBuffer = 1024;  // a line, word or entry holds at most 1023 characters
+constexpr size_t kLineBuffer = kMaxEntryLength + 1;  // a line, word or entry and its NUL
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -66,39 +68,26 @@ void ReadEntries(std::istream& in) {
   }
 }
 
-void ReplaceFilesOrReport() {
-  if (!ReplaceSignatureFiles()) platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+// A refused count leaves the list empty; the entries stay in the file,
+// which the next save must not drop without a copy.
+void ReplaceFilesOrReport(const std::string& path) {
+  if (ReplaceSignatureFiles()) return;
+  unreadSettings = path;
+  platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
 }
 
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
-  platform::Platform& os = platform::CurrentPlatform();
-  std::string backup = path + ".bak";
-  std::string temp = backup + ".new";
-  auto source = os.Open(path, platform::OpenMode::kReadExisting);
-  auto target = os.Open(temp, platform::OpenMode::kWriteTruncate);
-  bool ok = source != nullptr && target != nullptr;
-  char chunk[64 * 1024];
-  while (ok) {
-    int64_t got = source->Read(chunk, sizeof chunk);
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    ok = target->Write(chunk, static_cast<size_t>(got));
-  }
-  if (target != nullptr) ok = target->Close() && ok;
-  if (ok) ok = os.Replace(temp, backup);
-  if (!ok && target != nullptr) os.Remove(temp);
-  return ok;
+  std::string bytes;
+  return ReadWholeFile(path, bytes) && SaveWhole(path + ".bak", bytes);
 }
 
-void ReadCurrentVersion(std::istream& in) {
+void ReadCurrentVersion(std::istream& in, const std::string& path) {
   ReadInteger(in, SignatureList.count);
   SignatureList.mode = ReadModeWord(in);
   ReadInteger(in, SignatureList.lastIndex);
-  ReplaceFilesOrReport();
+  ReplaceFilesOrReport(path);
   ReadEntries(in);
 }
 
@@ -106,11 +95,35 @@ void ReadOlderVersion(const std::string& path) {
   {
     TextInputFile in(path, false);
     ReadInteger(in, SignatureList.count);
-    ReplaceFilesOrReport();
+    ReplaceFilesOrReport(path);
     ReadEntries(in);
   }
   platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
-  if (KeepBackup(path)) WriteSettings(path);
+  // The rewrite keeps the old bytes beside it itself, as for any file whose
+  // list was not taken in whole.
+  unreadSettings = path;
+  WriteSettings(path);
+}
+
+// The file's text: each line ended by CR LF, as text mode writes it.
+std::string SettingsText() {
+  std::string text;
+  auto line = [&text](const std::string& content) {
+    for (char c : content) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    text += "\r\n";
+  };
+  line(kHeader);
+  line(std::to_string(SignatureList.count));
+  line(SignatureList.mode == ChoiceMode::Sequential ? "sequential" : "random");
+  line(std::to_string(SignatureList.lastIndex));
+  for (int32_t i = 0; i < SignatureList.count; ++i) {
+    const std::string* entry = SignatureEntry(i);
+    line(entry != nullptr ? *entry : std::string());
+  }
+  return text;
 }
 
 }  // namespace
@@ -126,6 +139,10 @@ bool CheckSettingsStream(std::istream& in) {
 
 int32_t ReadSettings(const std::string& signatureDir) {
   const std::string path = SettingsPath(signatureDir);
+  // Held over the read, the upgrade and its backup, so that a second
+  // start-up reads what this one leaves and backs up nothing twice.
+  FileLock lock(path);
+  RecoverInterruptedSave(path);
   SignatureList.count = 0;
   SignatureList.lastIndex = 0;
   SignatureList.mode = ChoiceMode::Random;
@@ -137,7 +154,10 @@ int32_t ReadSettings(const std::string& signatureDir) {
     opened = !in.fail();
     if (!opened && in.open_error() == platform::OpenError::kOther) {
       // It is there but cannot be read: replacing it with the empty list
-      // would throw away whatever the user keeps in it.
+      // would throw away whatever the user keeps in it. No list was read,
+      // so the dialog says there is none.
+      SignatureList.count = -1;
+      unreadSettings = path;
       platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
       return SignatureList.count;
     }
@@ -145,7 +165,7 @@ int32_t ReadSettings(const std::string& signatureDir) {
       char header[kLineBuffer] = "";
       in.getline(header, kLineBuffer);
       isCurrent = EqualsIgnoringCase(header, kHeader);
-      if (isCurrent) ReadCurrentVersion(in);
+      if (isCurrent) ReadCurrentVersion(in, path);
     }
   }
   if (opened && !isCurrent) {
@@ -157,25 +177,11 @@ int32_t ReadSettings(const std::string& signatureDir) {
 }
 
 bool WriteSettings(const std::string& settingsPath) {
-  platform::Platform& os = platform::CurrentPlatform();
-  const std::string temp = settingsPath + ".new";
-  bool ok;
-  {
-    TextOutputFile out(temp);
-    if (out.fail()) return false;
-    out << kHeader << '\n'
-        << SignatureList.count << '\n'
-        << (SignatureList.mode == ChoiceMode::Sequential ? "sequential" : "random") << '\n'
-        << SignatureList.lastIndex << '\n';
-    for (int32_t i = 0; i < SignatureList.count; ++i) {
-      const std::string* entry = SignatureEntry(i);
-      out << (entry != nullptr ? *entry : std::string()) << '\n';
-    }
-    ok = out.close();
-  }
-  if (ok) ok = os.Replace(temp, settingsPath);
-  if (!ok) os.Remove(temp);
-  return ok;
+  FileLock lock(settingsPath);
+  if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;
+  if (!SaveWhole(settingsPath, SettingsText())) return false;
+  if (unreadSettings == settingsPath) unreadSettings.reset();
+  return true;
 }
 
 }  // namespace corvalith

@@ -20,13 +20,17 @@ namespace corvalith {
 // Fills SignatureList from `signatureDir`\Corvalith.ini. A missing file is
 // created with the empty list; an older-version file is rewritten, its old
 // content kept beside it as Corvalith.ini.bak. A file that is there but
-// cannot be opened is reported and left alone. Every read step that fails
-// shows the read-error message and reading goes on. Returns count.
+// cannot be opened is reported and left alone, and count is -1 as before
+// any list was read. Every read step that fails shows the read-error
+// message and reading goes on. Holds the settings lock throughout, and
+// first undoes a save that a killed process left half done. Returns count.
 int32_t ReadSettings(const std::string& signatureDir);
 
-// Writes SignatureList to `settingsPath`. The new content goes to a file
-// beside it that then takes the old one's place in one step, so a failure
-// at any point leaves the old file whole. True when all of it was written.
+// Writes SignatureList to `settingsPath`, under the settings lock, through
+// SaveWhole: the file holds the whole new list or, when false is returned,
+// exactly the old one. Over a file whose list start-up could not take in,
+// its bytes are first kept as Corvalith.ini.bak; when they cannot be, the
+// file is not written. True when all of it was written.
 bool WriteSettings(const std::string& settingsPath);
 
 // After a read step: true when `in` is still good; otherwise clears all its

@@ -6,6 +6,7 @@ namespace corvalith {
 
 SignatureListState SignatureList;
 std::optional<std::string> configDir;
+std::optional<std::string> unreadSettings;
 
 bool ReplaceSignatureFiles() {
   SignatureList.files.reset();
@@ -31,6 +32,7 @@ const std::string* SignatureEntry(int32_t index) {
 void ResetSignatureState() {
   SignatureList = SignatureListState{};
   configDir.reset();
+  unreadSettings.reset();
 }
 
 }  // namespace corvalith

@@ -3,6 +3,7 @@
 // written directly, on the host's one calling thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,15 @@ extern SignatureListState SignatureList;
 // The configuration directory exactly as the host gave it to start-up (the
 // empty string for none); absent until start-up.
 extern std::optional<std::string> configDir;
+
+// The longest entry: the settings reader reads a line, and the dialog a
+// row, through a buffer of 1024 bytes with its NUL.
+constexpr size_t kMaxEntryLength = 1023;
+
+// The settings file whose list start-up could not take in (the file could
+// not be opened, or its count was refused), or absent. The next save over
+// it keeps its bytes beside it first.
+extern std::optional<std::string> unreadSettings;
 
 // The most entries a list may have. A settings file may name any count up
 // to the largest 32-bit value; one string for each of them would take more

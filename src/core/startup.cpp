@@ -18,7 +18,9 @@ void StartUp(const char* configDirectory) {
   std::string base = entered ? std::string(configDirectory) : os.SystemDirectory();
   if (entered) {
     if (os.ChangeDirectory(kSubDirectory)) {
-      os.ChangeDirectory("..");
+      // Back by the path: ".." out of a symbolic link would land in the
+      // parent of the link's target.
+      if (!os.ChangeDirectory(configDirectory)) os.ChangeDirectory("..");
     } else {
       os.MakeDirectory(kSubDirectory);
     }

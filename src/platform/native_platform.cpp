@@ -9,7 +9,12 @@ class OsPlatform final : public Platform {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode, OpenError* error) override {
     return os::OpenFile(path, mode, error);
   }
-  bool Replace(const std::string& from, const std::string& to) override { return os::MoveIntoPlace(from, to); }
+  SaveTarget InspectSaveTarget(const std::string& path) override { return os::InspectSaveTarget(path); }
+  std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) override {
+    return os::CreateTemporary(path, tempPath);
+  }
+  ReplaceResult Replace(const std::string& from, const std::string& to) override { return os::MoveIntoPlace(from, to); }
+  std::unique_ptr<Lock> LockExclusive(const std::string& path) override { return os::LockExclusive(path); }
   bool Remove(const std::string& path) override { return os::RemoveFile(path); }
   bool ChangeDirectory(const std::string& path) override { return os::ChangeDirectory(path); }
   bool MakeDirectory(const std::string& path) override { return os::MakeDirectory(path); }

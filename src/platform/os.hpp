@@ -10,7 +10,10 @@
 namespace corvalith::platform::os {
 
 std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error);
-bool MoveIntoPlace(const std::string& from, const std::string& to);
+SaveTarget InspectSaveTarget(const std::string& path);
+std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath);
+ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to);
+std::unique_ptr<Lock> LockExclusive(const std::string& path);
 bool RemoveFile(const std::string& path);
 
 bool ChangeDirectory(const std::string& path);

@@ -27,6 +27,11 @@ class File {
   // Moves to `offset` bytes from the start (fromEnd false) or from the end
   // (fromEnd true); the new position, or -1 on an error.
   virtual int64_t Seek(int64_t offset, bool fromEnd) = 0;
+  // Ends the file at the current position, dropping whatever lies beyond.
+  virtual bool Truncate() = 0;
+  // Makes what was written durable: on the disk, not only in the system's
+  // cache, so that a power cut after it loses none of it.
+  virtual bool Flush() = 0;
   // Flushes and closes; false when the data may not all have reached the
   // disk. Further calls do nothing and return the first result.
   virtual bool Close() = 0;
@@ -36,12 +41,35 @@ enum class OpenMode {
   kRead,           // read; a missing file in an existing directory is created empty
   kReadExisting,   // read; a missing file is not created
   kWriteTruncate,  // write; created when missing, emptied when present
+  kWriteExisting,  // write over what is there from the start; not created, not emptied
 };
 
 enum class OpenError {
   kNone,
   kNotFound,  // no such file (or no such directory on the way to it)
   kOther,     // it is there, or may be, but cannot be opened: access, a directory, a bad name
+};
+
+// What a save may do with the file it is about to put new content in.
+enum class SaveTarget {
+  kMissing,      // there is no file yet
+  kReplaceable,  // a new file may take its place and be what the old one was
+  kInPlace,      // a new file in its place would not be the same file (a hard
+                 // link): its content is to be written over where it stands
+  kReadOnly,     // the user has made it read-only (or it is no plain file)
+};
+
+enum class ReplaceResult {
+  kDone,
+  kInUse,   // the file is held open by a program that forbids replacing it
+  kFailed,  // anything else; nothing has changed
+};
+
+// Held by one process at a time; given up when destroyed, or by the system
+// when the process ends, however it ends.
+class Lock {
+ public:
+  virtual ~Lock() = default;
 };
 
 // Whatever the OS hands back as an icon; the host only keeps it.
@@ -53,10 +81,23 @@ class Platform {
 
   // Opens `path`; null on failure, with the reason in `error` when given.
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, OpenError* error = nullptr) = 0;
-  // Puts `from` in the place of `to` in one step: afterwards `to` is either
-  // the old file or the whole new one, never a mix.
-  virtual bool Replace(const std::string& from, const std::string& to) = 0;
+  // What a save may do with the file at `path`; see SaveTarget.
+  virtual SaveTarget InspectSaveTarget(const std::string& path) = 0;
+  // Creates a new empty file for writing with a name of its own, beside the
+  // file that `path` names (beside its target when `path` is a symbolic
+  // link), with that file's permissions and owner; its path goes to
+  // `tempPath`. Null when no such file can be made, also when it could not
+  // be given the owner that the file at `path` has.
+  virtual std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) = 0;
+  // Puts `from` in the place of `to` in one step and makes the change
+  // durable: afterwards `to` is either the old file or the whole new one,
+  // never a mix. A symbolic link at `to` stays; its target is replaced.
+  virtual ReplaceResult Replace(const std::string& from, const std::string& to) = 0;
   virtual bool Remove(const std::string& path) = 0;
+
+  // Waits until this process holds the lock named by the file `path`
+  // (created when missing); null when the file cannot be had at all.
+  virtual std::unique_ptr<Lock> LockExclusive(const std::string& path) = 0;
 
   virtual bool ChangeDirectory(const std::string& path) = 0;
   virtual bool MakeDirectory(const std::string& path) = 0;

@@ -1,6 +1,8 @@
 #include "support/fake_platform.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace corvalith::testing {
 
@@ -8,19 +10,24 @@ namespace {
 
 class FaultyFile final : public platform::File {
  public:
-  FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, bool writing)
-      : real_(std::move(real)), owner_(owner), writing_(writing) {}
+  FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, bool writing, bool inPlace)
+      : real_(std::move(real)), owner_(owner), writing_(writing), inPlace_(inPlace) {
+    if (inPlace) std::swap(ownBudget_, owner.inPlaceBudget);
+  }
 
   int64_t Read(char* buffer, size_t size) override { return real_->Read(buffer, size); }
 
   bool Write(const char* data, size_t size) override {
-    if (owner_.writeBudget < 0) return real_->Write(data, size);
-    size_t fits = std::min(size, static_cast<size_t>(owner_.writeBudget));
-    owner_.writeBudget -= static_cast<int64_t>(fits);
+    int64_t& budget = inPlace_ ? ownBudget_ : owner_.writeBudget;
+    if (budget < 0) return real_->Write(data, size);
+    size_t fits = std::min(size, static_cast<size_t>(budget));
+    budget -= static_cast<int64_t>(fits);
     return real_->Write(data, fits) && fits == size;
   }
 
   int64_t Seek(int64_t offset, bool fromEnd) override { return real_->Seek(offset, fromEnd); }
+  bool Truncate() override { return real_->Truncate(); }
+  bool Flush() override { return real_->Flush() && !owner_.failFlush; }
 
   bool Close() override { return real_->Close() && !(writing_ && owner_.failClose); }
 
@@ -28,6 +35,8 @@ class FaultyFile final : public platform::File {
   std::unique_ptr<platform::File> real_;
   FakePlatform& owner_;
   bool writing_;
+  bool inPlace_;
+  int64_t ownBudget_ = -1;
 };
 
 }  // namespace
@@ -45,16 +54,36 @@ std::unique_ptr<platform::File> FakePlatform::Open(const std::string& path, plat
   }
   auto real = native_.Open(path, mode, error);
   if (real == nullptr) return nullptr;
-  return std::make_unique<FaultyFile>(std::move(real), *this, mode == platform::OpenMode::kWriteTruncate);
+  bool inPlace = mode == platform::OpenMode::kWriteExisting;
+  return std::make_unique<FaultyFile>(std::move(real), *this, inPlace || mode == platform::OpenMode::kWriteTruncate,
+                                      inPlace);
 }
 
-bool FakePlatform::Replace(const std::string& from, const std::string& to) {
-  if (failReplace) return false;
+platform::SaveTarget FakePlatform::InspectSaveTarget(const std::string& path) {
+  return native_.InspectSaveTarget(path);
+}
+
+std::unique_ptr<platform::File> FakePlatform::CreateTemporary(const std::string& path, std::string& tempPath) {
+  if (failTemporary) return nullptr;
+  auto real = native_.CreateTemporary(path, tempPath);
+  if (real == nullptr) return nullptr;
+  return std::make_unique<FaultyFile>(std::move(real), *this, true, false);
+}
+
+platform::ReplaceResult FakePlatform::Replace(const std::string& from, const std::string& to) {
+  if (failReplace) return platform::ReplaceResult::kFailed;
+  if (!heldOpenPath.empty() && to == heldOpenPath) return platform::ReplaceResult::kInUse;
   replaced.push_back(to);
   return native_.Replace(from, to);
 }
 
-bool FakePlatform::Remove(const std::string& path) { return native_.Remove(path); }
+std::unique_ptr<platform::Lock> FakePlatform::LockExclusive(const std::string& path) {
+  if (failLock) return nullptr;
+  locked.push_back(path);
+  return native_.LockExclusive(path);
+}
+
+bool FakePlatform::Remove(const std::string& path) { return !failRemove && native_.Remove(path); }
 bool FakePlatform::ChangeDirectory(const std::string& path) { return native_.ChangeDirectory(path); }
 bool FakePlatform::MakeDirectory(const std::string& path) { return native_.MakeDirectory(path); }
 
@@ -62,7 +91,10 @@ std::string FakePlatform::SystemDirectory() {
   return systemDirectory.empty() ? native_.SystemDirectory() : systemDirectory;
 }
 
-void FakePlatform::ShowMessage(const char* text) { messages.emplace_back(text); }
+void FakePlatform::ShowMessage(const char* text) {
+  messages.emplace_back(text);
+  if (messagePauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(messagePauseMs));
+}
 
 platform::IconHandle FakePlatform::LoadResourceIcon(int resourceId) { return native_.LoadResourceIcon(resourceId); }
 

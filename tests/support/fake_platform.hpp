@@ -16,12 +16,25 @@ class FakePlatform final : public platform::Platform {
   ~FakePlatform() override;
 
   std::vector<std::string> messages;
+  // How long each message stays up, as a user takes to read it.
+  int messagePauseMs = 0;
 
   // Bytes that all writes together may still put; a write beyond fails
   // after putting what fits. Negative: no limit.
   int64_t writeBudget = -1;
+  // Bytes that the next file opened to be written over in place
+  // (kWriteExisting) may put; a write beyond fails after putting what
+  // fits. The files after it have no limit. Negative: no limit.
+  int64_t inPlaceBudget = -1;
   bool failClose = false;    // Close() of files opened for writing fails
+  bool failFlush = false;    // Flush() fails (after the data is written)
   bool failReplace = false;  // Replace() fails and changes nothing
+  // Replace() onto exactly this path is refused, as when a program holds
+  // the file open without delete sharing.
+  std::string heldOpenPath;
+  bool failTemporary = false;  // CreateTemporary() makes nothing
+  bool failLock = false;       // LockExclusive() finds no lock file
+  bool failRemove = false;     // Remove() removes nothing
   // Open() of exactly this path fails with this reason.
   std::string refusedPath;
   platform::OpenError refusedError = platform::OpenError::kOther;
@@ -36,10 +49,15 @@ class FakePlatform final : public platform::Platform {
   int textsHeld = 0;
   // Paths given to Replace, in order.
   std::vector<std::string> replaced;
+  // Locks taken, by path, in order.
+  std::vector<std::string> locked;
 
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
                                        platform::OpenError* error) override;
-  bool Replace(const std::string& from, const std::string& to) override;
+  platform::SaveTarget InspectSaveTarget(const std::string& path) override;
+  std::unique_ptr<platform::File> CreateTemporary(const std::string& path, std::string& tempPath) override;
+  platform::ReplaceResult Replace(const std::string& from, const std::string& to) override;
+  std::unique_ptr<platform::Lock> LockExclusive(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool ChangeDirectory(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;

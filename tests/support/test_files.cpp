@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/platform.hpp"
@@ -66,6 +67,14 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 void MakeDirectory(const std::string& path) { fs::create_directories(NativePath(path)); }
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(NativePath(directory)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string CurrentDirectory() { return fs::current_path().string(); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace corvalith::testing {
 
@@ -31,6 +32,8 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 void MakeDirectory(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> FilesIn(const std::string& directory);
 
 // The current directory, and a guard that puts it back: start-up changes it.
 std::string CurrentDirectory();

@@ -108,6 +108,27 @@ TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
   }
 }
 
+TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
+  testing::WriteBytes(InDir("Corvalith.ini"), original);
+  SetList({"b.txt", "a.txt"}, ChoiceMode::Random, 0);
+  platform.failReplace = true;
+  ui.script = {ui.Press(dialog_ids::kOk)};
+
+  EXPECT_EQ(Run(), DialogEnd::kOk);
+
+  EXPECT_EQ(ui.messages, Rows({"Corvalith: Could not save the signature list."}));
+  EXPECT_EQ(Settings(), original);
+  EXPECT_EQ(SignatureList.files, Entries({"a.txt", "b.txt"}));
+
+  platform.failReplace = false;
+  ui = FakeDialogToolkit();
+  ui.script = {ui.Press(dialog_ids::kOk)};
+  Run();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "2", "random", "1", "a.txt", "b.txt"}));
+}
+
 TEST_F(ConfigDlgTest, LastIndexOutsideTheListShowsNoLastSignature) {
   for (int32_t lastIndex : {-1, 3, 1000}) {
     SCOPED_TRACE(lastIndex);

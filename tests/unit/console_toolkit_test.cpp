@@ -114,6 +114,15 @@ TEST_F(ConsoleDialogTest, AddAsksForTheFileNameAndAnEmptyOneCancels) {
   EXPECT_EQ(SignatureList.files, Entries({"home.txt"}));
 }
 
+TEST_F(ConsoleDialogTest, AddRefusesAPathTheSettingsCouldNotReadBack) {
+  SignatureList.count = 1;
+  SignatureList.files = std::vector<std::string>{"a.txt"};
+  const std::string longest = "/" + std::string(1018, 'x') + ".txt";  // 1023 characters
+  std::string out = Run("add " + longest + "x\nadd " + longest + "\nok\n", DialogEnd::kOk);
+  EXPECT_NE(out.find("path too long: 1024 characters, at most 1023\n"), std::string::npos) << out;
+  EXPECT_EQ(SignatureList.files, Entries({longest, "a.txt"}));
+}
+
 TEST_F(ConsoleDialogTest, ShowsTheMessageWhenThereIsNoList) {
   std::string out = Run("ok\n", DialogEnd::kOk);
   EXPECT_NE(out.find(std::string(messages::kNoSignatureList) + "  [OK]\n"), std::string::npos) << out;

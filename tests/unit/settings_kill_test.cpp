@@ -1,6 +1,9 @@
 // A process killed while it writes the settings must leave the old file or
-// the new one, never a mix of the two. A child writes two lists in turn,
-// for ever; the test kills it at random moments and looks at the file.
+// the new one, never a mix of the two: a save by a new file that replaces
+// the old one leaves the old one untouched, and a save written in place (as
+// when another program holds the file open) is undone from its journal by
+// the next start-up. A child writes two lists in turn, for ever; the test
+// kills it at random moments and looks at the file as start-up finds it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,16 +14,9 @@
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "platform/platform.hpp"
+#include "support/child_process.hpp"
+#include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
 
 namespace corvalith {
 namespace {
@@ -45,65 +41,36 @@ std::string ListBytes(char tag, const std::string& scratch) {
   return testing::ReadBytes(scratch);
 }
 
-[[noreturn]] void WriteForever(const std::string& path) {
-  for (char tag = 'a';; tag = tag == 'a' ? 'b' : 'a') {
-    FillList(tag);
+// `task` is the settings path, then "|in-place" when every replace is to
+// be refused, so that each save is written over the file where it stands.
+[[noreturn]] void WriteForever(const std::string& task) {
+  const size_t bar = task.find('|');
+  const std::string path = task.substr(0, bar);
+  testing::FakePlatform fake;
+  if (bar != std::string::npos) fake.heldOpenPath = path;
+  // Both lists made once, so that the child spends its time in saves.
+  FillList('b');
+  SignatureListState other = SignatureList;
+  FillList('a');
+  for (;;) {
     WriteSettings(path);
+    std::swap(SignatureList, other);
   }
 }
 
-#if defined(_WIN32)
-class Writer {
- public:
-  explicit Writer(const std::string& path) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    SetEnvironmentVariableA(kPathVariable, path.c_str());
-    // The same test, which becomes the writer when it finds the variable.
-    std::string command =
-        std::string("\"") + self + "\" --gtest_filter=SettingsKill.KilledWriterLeavesTheOldOrTheNewFile";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
-    SetEnvironmentVariableA(kPathVariable, nullptr);
-  }
-  bool started() const { return started_; }
-  void Kill() {
-    TerminateProcess(info_.hProcess, 9);
-    WaitForSingleObject(info_.hProcess, 10000);
-    CloseHandle(info_.hProcess);
-    CloseHandle(info_.hThread);
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
-};
-#else
-class Writer {
- public:
-  explicit Writer(const std::string& path) : pid_(fork()) {
-    if (pid_ == 0) WriteForever(path);
-  }
-  bool started() const { return pid_ > 0; }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_;
-};
-#endif
+bool IsTemporary(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0; }
 
 TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
-  if (const char* path = std::getenv(kPathVariable)) WriteForever(path);
+  if (const char* task = std::getenv(kPathVariable)) WriteForever(task);
   testing::TempDir dir;
   const std::string path = dir / "Corvalith.ini";
+  const auto started = std::chrono::steady_clock::now();
   const std::string a = ListBytes('a', dir / "a.ini");
   const std::string b = ListBytes('b', dir / "b.ini");
-  ResetSignatureState();
+  const auto saveUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() / 2;
+  platform::NativePlatform().Remove(dir / "a.ini");
+  platform::NativePlatform().Remove(dir / "b.ini");
 
   std::mt19937 random(std::random_device{}());
 #if defined(_WIN32)
@@ -111,36 +78,48 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
 #else
   const int rounds = 40;
 #endif
-  // Once the child has begun to write, a few milliseconds more: one or two
-  // lists, so the kill falls anywhere in a write or between two.
-  std::uniform_int_distribution<int> delayUs(0, 20000);
-  int interrupted = 0;
-  for (int round = 0; round < rounds; ++round) {
-    testing::WriteBytes(path, a);
-    platform::NativePlatform().Remove(path + ".new");
-    Writer writer(path);
-    ASSERT_TRUE(writer.started());
-    // However slowly the child starts (Wine, a loaded machine), the kill
-    // comes only once it writes.
-    for (int waited = 0; !testing::FileExists(path + ".new") && waited < 60000; ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    writer.Kill();
+  // Once the child has begun to write, up to about two saves more, so the
+  // kill falls anywhere in a save or between two.
+  std::uniform_int_distribution<long long> delayUs(0, 2 * saveUs + 100);
+  for (const char* way : {"", "|in-place"}) {
+    int interrupted = 0;
+    for (int round = 0; round < rounds; ++round) {
+      ResetSignatureState();
+      testing::WriteBytes(path, a);
+      platform::NativePlatform().Remove(path + ".lock");
+      testing::ChildProcess writer("SettingsKill.KilledWriterLeavesTheOldOrTheNewFile", kPathVariable, path + way);
+      ASSERT_TRUE(writer.started());
+      // However slowly the child starts (Wine, a loaded machine), the kill
+      // comes only once it writes: its first save makes the lock file.
+      for (int waited = 0; !testing::FileExists(path + ".lock") && waited < 60000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+      writer.Kill();
 
-    bool exists = false;
-    const std::string bytes = testing::ReadBytes(path, &exists);
-    ASSERT_TRUE(exists) << "round " << round;
-    ASSERT_TRUE(bytes == a || bytes == b) << "round " << round << ": " << bytes.size() << " bytes, neither list";
-    // A temporary file that is there and is not a whole list shows that the
-    // kill came in the middle of a write.
-    bool left = false;
-    std::string partial = testing::ReadBytes(path + ".new", &left);
-    if (left && partial != a && partial != b) ++interrupted;
+      // What the kill left shows that it came in the middle of a save: the
+      // save's new file not yet in place, or the journal of a write in place.
+      bool inSave = testing::FileExists(path + ".journal");
+      for (const std::string& name : testing::FilesIn(dir.path())) {
+        if (!IsTemporary(name)) continue;
+        inSave = true;
+        platform::NativePlatform().Remove(dir / name);
+      }
+      if (inSave) ++interrupted;
+
+      testing::FakePlatform quiet;  // start-up's messages, if any, go nowhere
+      ReadSettings(dir.path());
+      bool exists = false;
+      const std::string bytes = testing::ReadBytes(path, &exists);
+      ASSERT_TRUE(exists) << way << " round " << round;
+      ASSERT_TRUE(bytes == a || bytes == b)
+          << way << " round " << round << ": " << bytes.size() << " bytes, neither list";
+      EXPECT_FALSE(testing::FileExists(path + ".journal")) << way << " round " << round;
+    }
+    RecordProperty(std::string("interrupted") + way, interrupted);
+    // Not one kill in the middle of a save would prove nothing.
+    EXPECT_GT(interrupted, 0) << way;
   }
-  RecordProperty("interrupted", interrupted);
-  // Not one kill in the middle of a write would prove nothing.
-  EXPECT_GT(interrupted, 0);
 }
 
 }  // namespace

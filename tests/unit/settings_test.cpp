@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/messages.hpp"
@@ -227,6 +228,16 @@ const ReadCase kReadCases[] = {
      kEmptyList},
 };
 
+// What the signature directory holds after the settings were read or
+// written: the file, the lock beside it, and the backup where one was made;
+// no temporary file and no journal.
+std::vector<std::string> StrayFree(bool backedUp) {
+  std::vector<std::string> names{"Corvalith.ini"};
+  if (backedUp) names.push_back("Corvalith.ini.bak");
+  names.push_back("Corvalith.ini.lock");
+  return names;
+}
+
 class ReadSettingsTest : public ::testing::TestWithParam<ReadCase> {
  protected:
   void SetUp() override {
@@ -260,7 +271,7 @@ TEST_P(ReadSettingsTest, FillsTheListAndKeepsTheFileRight) {
   if (backedUp) {
     EXPECT_EQ(backup, *c.file);
   }
-  EXPECT_FALSE(testing::FileExists(settingsPath + ".new"));
+  EXPECT_EQ(testing::FilesIn(signatureDir), StrayFree(backedUp));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsTest, ::testing::ValuesIn(kReadCases),
@@ -275,10 +286,51 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   fake.refusedPath = settingsPath;
   fake.refusedError = platform::OpenError::kOther;
 
-  EXPECT_EQ(ReadSettings(signatureDir), 0);
+  // No list was read: the dialog will say so.
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
   EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
   EXPECT_FALSE(SignatureList.files.has_value());
   EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+
+  // The dialog's save cannot keep a copy of what it cannot read, so it
+  // does not write at all.
+  SignatureList.count = 1;
+  ReplaceSignatureFiles();
+  (*SignatureList.files)[0] = "new.txt";
+  EXPECT_FALSE(WriteSettings(settingsPath));
+  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+  EXPECT_FALSE(testing::FileExists(settingsPath + ".bak"));
+}
+
+TEST_F(SettingsFileTest, SaveOverARefusedCountKeepsTheFormerBytes) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "2147483647", "random", "0", "a.txt", "b.txt"});
+  testing::WriteBytes(settingsPath, original);
+  testing::FakePlatform fake;
+  EXPECT_EQ(ReadSettings(signatureDir), 0);
+  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+
+  SignatureList.count = 1;
+  ReplaceSignatureFiles();
+  (*SignatureList.files)[0] = "new.txt";
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  EXPECT_EQ(testing::ReadBytes(settingsPath + ".bak"), original);
+  EXPECT_EQ(testing::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
+
+  // Once saved, the file holds the user's list: the next save keeps no copy.
+  testing::WriteBytes(settingsPath + ".bak", "earlier");
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  EXPECT_EQ(testing::ReadBytes(settingsPath + ".bak"), "earlier");
+}
+
+TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
+  testing::WriteBytes(settingsPath + ".journal", original);
+  testing::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
+  testing::FakePlatform fake;
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
+  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+  EXPECT_EQ(testing::FilesIn(signatureDir), StrayFree(false));
 }
 
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
@@ -317,22 +369,62 @@ TEST_F(SettingsFileTest, WritesEveryField) {
   }
 }
 
-TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
+// Each step of a save made to fail: the file holds the whole new list or,
+// when the save reports failure, exactly the old one, and nothing of the
+// save is left beside it.
+struct SaveFault {
+  const char* name;
+  void (*arrange)(testing::FakePlatform&, const std::string& settingsPath);
+  bool saved;
+};
+
+const SaveFault kSaveFaults[] = {
+    {"NoFault", [](testing::FakePlatform&, const std::string&) {}, true},
+    {"WriteFailsAtOnce", [](testing::FakePlatform& f, const std::string&) { f.writeBudget = 0; }, false},
+    {"WriteFailsMidway", [](testing::FakePlatform& f, const std::string&) { f.writeBudget = 30; }, false},
+    {"FlushFails", [](testing::FakePlatform& f, const std::string&) { f.failFlush = true; }, false},
+    {"CloseFails", [](testing::FakePlatform& f, const std::string&) { f.failClose = true; }, false},
+    {"ReplaceFails", [](testing::FakePlatform& f, const std::string&) { f.failReplace = true; }, false},
+    {"NoLockFile", [](testing::FakePlatform& f, const std::string&) { f.failLock = true; }, true},
+    // No new file can be made beside it (a read-only directory): written in
+    // place, as a plain save would.
+    {"NoTemporaryFile", [](testing::FakePlatform& f, const std::string&) { f.failTemporary = true; }, true},
+    // Held open by another program: written in place.
+    {"HeldOpen", [](testing::FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
+    {"HeldOpenWriteFailsMidway",
+     [](testing::FakePlatform& f, const std::string& p) {
+       f.heldOpenPath = p;
+       f.inPlaceBudget = 30;
+     },
+     false},
+    {"HeldOpenFlushFails",
+     [](testing::FakePlatform& f, const std::string& p) {
+       f.heldOpenPath = p;
+       f.failFlush = true;
+     },
+     false},
+};
+
+class SaveFaultTest : public ReadSettingsTest {};
+
+TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
-  SignatureList.count = 3;
-  ReplaceSignatureFiles();
-  (*SignatureList.files) = {"new-a.txt", "new-b.txt", "new-c.txt"};
-  enum Fault { kOpen, kWriteMidway, kWriteAtStart, kClose, kReplace };
-  for (Fault fault : {kOpen, kWriteMidway, kWriteAtStart, kClose, kReplace}) {
+  const std::string updated = CrLf({"Corvalith v1.01 INI", "3", "random", "0", "new-a.txt", "new-b.txt", "new-c.txt"});
+  for (const SaveFault& fault : kSaveFaults) {
+    SignatureList.count = 3;
+    ReplaceSignatureFiles();
+    (*SignatureList.files) = {"new-a.txt", "new-b.txt", "new-c.txt"};
     testing::WriteBytes(settingsPath, original);
-    testing::FakePlatform fake;
-    if (fault == kOpen) fake.refusedPath = settingsPath + ".new";
-    fake.writeBudget = fault == kWriteMidway ? 30 : fault == kWriteAtStart ? 0 : -1;
-    fake.failClose = fault == kClose;
-    fake.failReplace = fault == kReplace;
-    EXPECT_FALSE(WriteSettings(settingsPath)) << fault;
-    EXPECT_EQ(testing::ReadBytes(settingsPath), original) << fault;
-    EXPECT_FALSE(testing::FileExists(settingsPath + ".new")) << fault;
+    platform::NativePlatform().Remove(settingsPath + ".lock");
+    {
+      testing::FakePlatform fake;
+      fault.arrange(fake, settingsPath);
+      EXPECT_EQ(WriteSettings(settingsPath), fault.saved) << fault.name;
+    }
+    EXPECT_EQ(testing::ReadBytes(settingsPath), fault.saved ? updated : original) << fault.name;
+    std::vector<std::string> left = testing::FilesIn(signatureDir);
+    left.erase(std::remove(left.begin(), left.end(), "Corvalith.ini.lock"), left.end());
+    EXPECT_EQ(left, std::vector<std::string>{"Corvalith.ini"}) << fault.name;
   }
 }
 
@@ -340,10 +432,11 @@ TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
   testing::WriteBytes(settingsPath, original);
   testing::FakePlatform fake;
-  fake.refusedPath = settingsPath + ".bak.new";
+  fake.failTemporary = true;
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
   EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+  EXPECT_FALSE(testing::FileExists(settingsPath + ".bak"));
 }
 
 TEST_F(SettingsFileTest, RoundTripMovesEmptyEntriesToTheEnd) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "core/signature_list.hpp"
 #include "core/startup.hpp"
 #include "support/test_files.hpp"
@@ -34,6 +38,19 @@ TEST_F(StartUpTest, ExistingSubDirectoryInAnyCaseIsUsed) {
   EXPECT_EQ(SignatureList.count, 1);
   EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
 }
+
+#if !defined(_WIN32)
+TEST_F(StartUpTest, LinkedSubDirectoryLeavesTheConfigDirectoryCurrent) {
+  testing::TempDir elsewhere;
+  testing::MakeDirectory(elsewhere / "signatures");
+  ASSERT_EQ(
+      symlink(testing::NativePath(elsewhere / "signatures").c_str(), testing::NativePath(dir / "Corvalith").c_str()),
+      0);
+  StartUp(dir.path().c_str());
+  EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
+  EXPECT_TRUE(testing::FileExists(elsewhere / "signatures\\Corvalith.ini"));
+}
+#endif
 
 TEST_F(StartUpTest, UnusableDirectoryFallsBackToTheSystemDirectory) {
   testing::TempDir system;

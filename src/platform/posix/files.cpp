@@ -1,5 +1,8 @@
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +40,13 @@ class PosixFile final : public File {
     return lseek(fd_, static_cast<off_t>(offset), fromEnd ? SEEK_END : SEEK_SET);
   }
 
+  bool Truncate() override {
+    off_t here = lseek(fd_, 0, SEEK_CUR);
+    return here >= 0 && ftruncate(fd_, here) == 0;
+  }
+
+  bool Flush() override { return fsync(fd_) == 0; }
+
   bool Close() override {
     if (fd_ >= 0) {
       closed_ok_ = close(fd_) == 0;
@@ -52,6 +62,47 @@ class PosixFile final : public File {
 
 OpenError ErrorFromErrno() { return errno == ENOENT || errno == ENOTDIR ? OpenError::kNotFound : OpenError::kOther; }
 
+class PosixLock final : public Lock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { close(fd_); }  // closing the last descriptor gives the lock up
+
+ private:
+  int fd_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that `path` ends up naming once every symbolic link on its last
+// component is followed: a save writes there, so that the link stays a link.
+// A link whose target is missing gives the missing target.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    ssize_t size = readlink(path.c_str(), target, sizeof target - 1);
+    if (size < 0) break;
+    target[size] = '\0';
+    path = target[0] == '/' ? std::string(target) : DirectoryOf(path) + "/" + target;
+  }
+  return path;
+}
+
+void SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+int OpenForWriting(const std::string& path, OpenMode mode) {
+  int flags = O_WRONLY | O_CLOEXEC | (mode == OpenMode::kWriteTruncate ? O_CREAT | O_TRUNC : 0);
+  return open(path.c_str(), flags, 0666);
+}
+
 int OpenForReading(const std::string& path, bool create) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && create) fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -62,8 +113,8 @@ int OpenForReading(const std::string& path, bool create) {
 
 std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error) {
   std::string native = ToNativePath(path);
-  int fd = mode == OpenMode::kWriteTruncate ? open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                                            : OpenForReading(native, mode == OpenMode::kRead);
+  bool writing = mode == OpenMode::kWriteTruncate || mode == OpenMode::kWriteExisting;
+  int fd = writing ? OpenForWriting(native, mode) : OpenForReading(native, mode == OpenMode::kRead);
   OpenError reason = fd < 0 ? ErrorFromErrno() : OpenError::kNone;
   if (fd >= 0) {
     // POSIX opens a directory for reading; Windows does not, and an entry
@@ -80,8 +131,69 @@ std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError
   return std::make_unique<PosixFile>(fd);
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  return rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
+SaveTarget InspectSaveTarget(const std::string& path) {
+  std::string native = ToNativePath(path);
+  struct stat info;
+  if (stat(native.c_str(), &info) != 0) return errno == ENOENT ? SaveTarget::kMissing : SaveTarget::kReadOnly;
+  if (!S_ISREG(info.st_mode)) return SaveTarget::kReadOnly;
+  // No write permission bit at all means the user made it read-only, which
+  // holds even for root, whom access() would let through.
+  if ((info.st_mode & 0222) == 0 || access(native.c_str(), W_OK) != 0) return SaveTarget::kReadOnly;
+  // A new file in its place would leave the other names with the old list.
+  if (info.st_nlink > 1) return SaveTarget::kInPlace;
+  return SaveTarget::kReplaceable;
+}
+
+std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) {
+  static std::atomic<unsigned> made{0};
+  const std::string target = FollowLinks(ToNativePath(path));
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = target + "." + std::to_string(getpid()) + "-" + std::to_string(made++) + ".tmp";
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return nullptr;
+    bool same = !exists || fchmod(fd, old.st_mode & 07777) == 0;
+    if (same && exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Only root may give a file away; anyone may keep what is theirs.
+      struct stat mine;
+      same = fstat(fd, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid &&
+             fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    if (!same) {
+      close(fd);
+      unlink(name.c_str());
+      return nullptr;
+    }
+    tempPath = name;
+    return std::make_unique<PosixFile>(fd);
+  }
+  return nullptr;
+}
+
+ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to) {
+  const std::string target = FollowLinks(ToNativePath(to));
+  if (rename(ToNativePath(from).c_str(), target.c_str()) != 0) return ReplaceResult::kFailed;
+  // The new name is durable only once the directory that holds it is.
+  SyncDirectory(DirectoryOf(target));
+  return ReplaceResult::kDone;
+}
+
+std::unique_ptr<Lock> LockExclusive(const std::string& path) {
+  std::string native = ToNativePath(path);
+  int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only directory may still hold it
+  if (fd < 0) return nullptr;
+  int result;
+  do {
+    result = flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixLock>(fd);
 }
 
 bool RemoveFile(const std::string& path) { return unlink(ToNativePath(path).c_str()) == 0; }

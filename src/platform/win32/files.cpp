@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/os.hpp"
 
 namespace corvalith::platform::os {
@@ -37,6 +39,10 @@ class Win32File final : public File {
     return position.QuadPart;
   }
 
+  bool Truncate() override { return SetEndOfFile(handle_) != 0; }
+
+  bool Flush() override { return FlushFileBuffers(handle_) != 0; }
+
   bool Close() override {
     if (handle_ != INVALID_HANDLE_VALUE) {
       closed_ok_ = CloseHandle(handle_) != 0;
@@ -50,6 +56,15 @@ class Win32File final : public File {
   bool closed_ok_ = true;
 };
 
+class Win32Lock final : public Lock {
+ public:
+  explicit Win32Lock(HANDLE handle) : handle_(handle) {}
+  ~Win32Lock() override { CloseHandle(handle_); }  // closing the handle gives the lock up
+
+ private:
+  HANDLE handle_;
+};
+
 DWORD Disposition(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
@@ -58,6 +73,8 @@ DWORD Disposition(OpenMode mode) {
       return OPEN_EXISTING;
     case OpenMode::kWriteTruncate:
       return CREATE_ALWAYS;
+    case OpenMode::kWriteExisting:
+      return OPEN_EXISTING;
   }
   return OPEN_EXISTING;
 }
@@ -65,7 +82,8 @@ DWORD Disposition(OpenMode mode) {
 }  // namespace
 
 std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error) {
-  DWORD access = mode == OpenMode::kWriteTruncate ? GENERIC_WRITE : GENERIC_READ;
+  bool writing = mode == OpenMode::kWriteTruncate || mode == OpenMode::kWriteExisting;
+  DWORD access = writing ? GENERIC_WRITE : GENERIC_READ;
   HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, Disposition(mode),
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -79,8 +97,74 @@ std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError
   return std::make_unique<Win32File>(handle);
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+SaveTarget InspectSaveTarget(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? SaveTarget::kMissing : SaveTarget::kReadOnly;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return SaveTarget::kReadOnly;
+  // A new file in its place would leave the other names with the old list.
+  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    bool linked = GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
+    CloseHandle(handle);
+    if (linked) return SaveTarget::kInPlace;
+  }
+  return SaveTarget::kReplaceable;
+}
+
+std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) {
+  static std::atomic<unsigned> made{0};
+  // The new file takes over the old one's hidden, system and archive marks.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD kept = attributes == INVALID_FILE_ATTRIBUTES
+                   ? FILE_ATTRIBUTE_NORMAL
+                   : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+  if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++) + ".tmp";
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, kept, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD code = GetLastError();
+      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+      return nullptr;
+    }
+    tempPath = name;
+    return std::make_unique<Win32File>(handle);
+  }
+  return nullptr;
+}
+
+ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return ReplaceResult::kDone;
+  }
+  // A program that holds the file open without delete sharing (the C
+  // run-time's default, virus scanners, backup tools) forbids the replace
+  // but may well allow a write.
+  DWORD code = GetLastError();
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? ReplaceResult::kInUse
+                                                                        : ReplaceResult::kFailed;
+}
+
+std::unique_ptr<Lock> LockExclusive(const std::string& path) {
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  OVERLAPPED whole{};
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return std::make_unique<Win32Lock>(handle);
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }

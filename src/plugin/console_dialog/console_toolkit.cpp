@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "core/signature_list.hpp"
+
 namespace corvalith {
 
 namespace {
@@ -170,7 +172,14 @@ std::optional<std::string> ConsoleToolkit::ChooseFileToOpen(const FileOpenReques
   // As in the file-open dialog: a bare name is in the directory it opened
   // in, and a name without an extension gets the default one.
   if (!HasExtension(name)) name += request.defaultExtension;
-  return IsAbsolute(name) ? name : request.initialDirectory + "\\" + name;
+  std::string path = IsAbsolute(name) ? name : request.initialDirectory + "\\" + name;
+  // The file-open dialog's buffer holds no longer path, and the settings
+  // would read a longer entry back as two.
+  if (path.size() > kMaxEntryLength) {
+    out_ << "path too long: " << path.size() << " characters, at most " << kMaxEntryLength << "\n";
+    return std::nullopt;
+  }
+  return path;
 }
 
 void ConsoleToolkit::ShowMessageBox(const char* text) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/signature_list.hpp"
 #include "plugin/config_toolkit.hpp"
 #include "plugin/resources/resource_ids.h"
 #include "plugin/win32_dialog/dialog_window.hpp"
@@ -23,7 +24,7 @@ static_assert(IDD_CONFIG == ids::kTemplate && IDC_SIGNATURE_LIST == ids::kSignat
               "the dialog template and the dialog's logic must agree on the control ids");
 
 constexpr char kMessageTitle[] = "Corvalith";
-constexpr size_t kPathBuffer = 1024;  // a list entry holds at most 1023 characters
+constexpr size_t kPathBuffer = kMaxEntryLength + 1;  // a list entry and its NUL
 
 class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
  public:

@@ -1,0 +1,120 @@
+#include "core/safe_save.hpp"
+
+#include "platform/platform.hpp"
+
+namespace corvalith {
+
+namespace {
+
+using platform::OpenMode;
+
+std::string JournalPath(const std::string& path) { return path + ".journal"; }
+
+// Writes all of `content` to `file`, makes it durable and closes it.
+bool WriteDurably(platform::File& file, const std::string& content) {
+  bool ok = file.Write(content.data(), content.size()) && file.Truncate() && file.Flush();
+  return file.Close() && ok;
+}
+
+// Writes `content` over the file where it stands, from its first byte.
+bool Overwrite(const std::string& path, const std::string& content) {
+  auto file = platform::CurrentPlatform().Open(path, OpenMode::kWriteExisting);
+  return file != nullptr && WriteDurably(*file, content);
+}
+
+// The new content through a file of its own that takes the old one's
+// place. `refused` tells the caller that the way by a new file is closed
+// (none could be made, or the replace was refused) while a write in place
+// may still work.
+bool SaveByReplacing(const std::string& path, const std::string& content, bool& refused) {
+  platform::Platform& os = platform::CurrentPlatform();
+  std::string temp;
+  auto file = os.CreateTemporary(path, temp);
+  if (file == nullptr) {
+    refused = true;
+    return false;
+  }
+  platform::ReplaceResult result =
+      WriteDurably(*file, content) ? os.Replace(temp, path) : platform::ReplaceResult::kFailed;
+  if (result == platform::ReplaceResult::kDone) return true;
+  os.Remove(temp);
+  refused = result == platform::ReplaceResult::kInUse;
+  return false;
+}
+
+// Puts the old bytes in the journal, whole or not at all (a journal cut
+// short would undo a save with half the old list), with the permissions of
+// the file they come from.
+bool KeepJournal(const std::string& path, const std::string& old) {
+  platform::Platform& os = platform::CurrentPlatform();
+  std::string temp;
+  auto file = os.CreateTemporary(path, temp);
+  if (file == nullptr) return false;
+  if (WriteDurably(*file, old) && os.Replace(temp, JournalPath(path)) == platform::ReplaceResult::kDone) return true;
+  os.Remove(temp);
+  return false;
+}
+
+// The new content written over the old, with the old bytes in the journal
+// until the write is whole and durable. Without a journal (a read-only
+// directory) the old bytes in memory still undo a write that fails.
+bool SaveInPlace(const std::string& path, const std::string& content) {
+  platform::Platform& os = platform::CurrentPlatform();
+  std::string old;
+  if (!ReadWholeFile(path, old)) return false;
+  const std::string journal = JournalPath(path);
+  const bool journaled = KeepJournal(path, old);
+
+  bool ok = Overwrite(path, content);
+  // The journal's removal is the moment the new content counts: a journal
+  // still there says the save did not finish.
+  if (ok && journaled && !os.Remove(journal)) ok = false;
+  if (!ok && Overwrite(path, old) && journaled) os.Remove(journal);
+  return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  auto file = platform::CurrentPlatform().Open(path, OpenMode::kReadExisting);
+  if (file == nullptr) return false;
+  bytes.clear();
+  char chunk[64 * 1024];
+  for (;;) {
+    int64_t got = file->Read(chunk, sizeof chunk);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+bool SaveWhole(const std::string& path, const std::string& content) {
+  switch (platform::CurrentPlatform().InspectSaveTarget(path)) {
+    case platform::SaveTarget::kReadOnly:
+      return false;
+    case platform::SaveTarget::kInPlace:
+      return SaveInPlace(path, content);
+    case platform::SaveTarget::kMissing: {
+      bool refused = false;
+      return SaveByReplacing(path, content, refused);
+    }
+    case platform::SaveTarget::kReplaceable: {
+      bool refused = false;
+      if (SaveByReplacing(path, content, refused)) return true;
+      return refused && SaveInPlace(path, content);
+    }
+  }
+  return false;
+}
+
+void RecoverInterruptedSave(const std::string& path) {
+  platform::Platform& os = platform::CurrentPlatform();
+  const std::string journal = JournalPath(path);
+  std::string old;
+  if (!ReadWholeFile(journal, old)) return;
+  // Written back where the file stands, so that it stays what it is; the
+  // journal goes only once the file holds its bytes again.
+  if (Overwrite(path, old)) os.Remove(journal);
+}
+
+}  // namespace corvalith
