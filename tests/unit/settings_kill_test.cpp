@@ -83,7 +83,9 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
   std::uniform_int_distribution<long long> delayUs(0, 2 * saveUs + 100);
   for (const char* way : {"", "|in-place"}) {
     int interrupted = 0;
-    for (int round = 0; round < rounds; ++round) {
+    // Kills land where they will: a few more rounds while none has come in
+    // the middle of a save.
+    for (int round = 0; round < rounds || (interrupted == 0 && round < 4 * rounds); ++round) {
       ResetSignatureState();
       testing::WriteBytes(path, a);
       platform::NativePlatform().Remove(path + ".lock");

@@ -30,6 +30,7 @@ constexpr int kSaves = 60;
 #endif
 
 void FillList(char tag) {
+  ResetSignatureState();
   SignatureList.count = 300;
   ReplaceSignatureFiles();
   for (int32_t i = 0; i < SignatureList.count; ++i) {
