@@ -1,5 +1,7 @@
 #include "core/safe_save.hpp"
 
+#include <optional>
+
 #include "platform/platform.hpp"
 
 namespace corvalith {
@@ -22,37 +24,26 @@ bool Overwrite(const std::string& path, const std::string& content) {
   return file != nullptr && WriteDurably(*file, content);
 }
 
-// The new content through a file of its own that takes the old one's
-// place. `refused` tells the caller that the way by a new file is closed
-// (none could be made, or the replace was refused) while a write in place
-// may still work.
-bool SaveByReplacing(const std::string& path, const std::string& content, bool& refused) {
+// Writes `content` to a file of its own beside `path`, makes it durable and
+// puts it in the place of `target`; the file is gone again unless that
+// worked. Nothing when no such file could be made.
+std::optional<platform::ReplaceResult> ReplaceWithNewFile(const std::string& path, const std::string& target,
+                                                          const std::string& content) {
   platform::Platform& os = platform::CurrentPlatform();
   std::string temp;
   auto file = os.CreateTemporary(path, temp);
-  if (file == nullptr) {
-    refused = true;
-    return false;
-  }
+  if (file == nullptr) return std::nullopt;
   platform::ReplaceResult result =
-      WriteDurably(*file, content) ? os.Replace(temp, path) : platform::ReplaceResult::kFailed;
-  if (result == platform::ReplaceResult::kDone) return true;
-  os.Remove(temp);
-  refused = result == platform::ReplaceResult::kInUse;
-  return false;
+      WriteDurably(*file, content) ? os.Replace(temp, target) : platform::ReplaceResult::kFailed;
+  if (result != platform::ReplaceResult::kDone) os.Remove(temp);
+  return result;
 }
 
 // Puts the old bytes in the journal, whole or not at all (a journal cut
 // short would undo a save with half the old list), with the permissions of
 // the file they come from.
 bool KeepJournal(const std::string& path, const std::string& old) {
-  platform::Platform& os = platform::CurrentPlatform();
-  std::string temp;
-  auto file = os.CreateTemporary(path, temp);
-  if (file == nullptr) return false;
-  if (WriteDurably(*file, old) && os.Replace(temp, JournalPath(path)) == platform::ReplaceResult::kDone) return true;
-  os.Remove(temp);
-  return false;
+  return ReplaceWithNewFile(path, JournalPath(path), old) == platform::ReplaceResult::kDone;
 }
 
 // The new content written over the old, with the old bytes in the journal
@@ -89,22 +80,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool SaveWhole(const std::string& path, const std::string& content) {
-  switch (platform::CurrentPlatform().InspectSaveTarget(path)) {
-    case platform::SaveTarget::kReadOnly:
-      return false;
-    case platform::SaveTarget::kInPlace:
-      return SaveInPlace(path, content);
-    case platform::SaveTarget::kMissing: {
-      bool refused = false;
-      return SaveByReplacing(path, content, refused);
-    }
-    case platform::SaveTarget::kReplaceable: {
-      bool refused = false;
-      if (SaveByReplacing(path, content, refused)) return true;
-      return refused && SaveInPlace(path, content);
-    }
-  }
-  return false;
+  const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
+  if (target == platform::SaveTarget::kReadOnly) return false;
+  if (target == platform::SaveTarget::kInPlace) return SaveInPlace(path, content);
+  auto replaced = ReplaceWithNewFile(path, path, content);
+  if (replaced == platform::ReplaceResult::kDone) return true;
+  // No new file beside it, or its replace refused: a plain write over the
+  // old file may still work.
+  const bool blocked = !replaced || *replaced == platform::ReplaceResult::kInUse;
+  return target == platform::SaveTarget::kReplaceable && blocked && SaveInPlace(path, content);
 }
 
 void RecoverInterruptedSave(const std::string& path) {
