@@ -13,6 +13,11 @@ std::string LastError();
 // True when `path` names an existing directory; otherwise false, with why.
 bool IsDirectory(const std::string& path, std::string& why);
 
+// The configuration directory when none is given: on Linux and other POSIX
+// systems $XDG_CONFIG_HOME, or ~/.config, made when missing, as the user's
+// other tools keep theirs there; on Windows the current directory.
+std::string DefaultConfigDir();
+
 // True when both paths name one file: the same device and inode on POSIX,
 // the same volume and file index on Windows, links of any kind included.
 // A path that names no file is the same as none.

@@ -31,6 +31,16 @@ bool IsDirectory(const std::string& path, std::string& why) {
   return true;
 }
 
+std::string DefaultConfigDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;  // a relative one is to be ignored
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return ".";
+  std::string dir = std::string(home) + "/.config";
+  mkdir(dir.c_str(), 0700);  // if it is missing; the check after start-up's caller says what failed
+  return dir;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;

@@ -23,6 +23,8 @@ bool IsDirectory(const std::string& path, std::string& why) {
   return true;
 }
 
+std::string DefaultConfigDir() { return "."; }
+
 namespace {
 
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {

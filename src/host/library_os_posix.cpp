@@ -37,6 +37,8 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(cwd) + "/" + path;
 }
 
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
 void UseBinaryStdio() {}
 
 }  // namespace corvalith::host::os

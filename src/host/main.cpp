@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/commands.hpp"
+#include "host/host_os.hpp"
 #include "host/usage.hpp"
 
 using namespace corvalith::host;
@@ -60,6 +61,6 @@ int main(int argc, char** argv) {
 
   // Start-up changes the current directory: fix every path before it.
   options.library = options.library.empty() ? DefaultLibraryPath() : AbsolutePath(options.library);
-  options.configDir = AbsolutePath(options.configDir.empty() ? "." : options.configDir);
+  options.configDir = AbsolutePath(options.configDir.empty() ? os::DefaultConfigDir() : options.configDir);
   return command->run(options, Arguments{argc - optind, argv + optind});
 }

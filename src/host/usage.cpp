@@ -6,6 +6,12 @@ namespace corvalith::host {
 
 namespace {
 
+#if defined(_WIN32)
+const char kDefaultConfigDir[] = "the current directory";
+#else
+const char kDefaultConfigDir[] = "$XDG_CONFIG_HOME or ~/.config";
+#endif
+
 const Command kCommands[] = {
     {"info", "", "show what the plug-in says about itself", RunInfo},
     {"config", "", "open the configuration dialog (on Linux, on the console)", RunConfig},
@@ -59,12 +65,13 @@ void PrintHelp(std::FILE* to) {
                "\n"
                "options (before the command):\n"
                "  --library=PATH     the plug-in library (default: the one beside this program)\n"
-               "  --config-dir=DIR   the host's configuration directory, holding Corvalith\n"
-               "                     (default: the current directory); it must exist\n"
+               "  --config-dir=DIR   the host's configuration directory, holding Corvalith;\n"
+               "                     it must exist (default: %s)\n"
                "  -h, --help         show this text\n"
                "  -V, --version      show the version\n"
                "\n"
-               "commands:\n");
+               "commands:\n",
+               kDefaultConfigDir);
   for (const Command& command : kCommands) {
     std::fprintf(to, "  %s%s%s\n", command.name, *command.synopsis != '\0' ? " " : "", command.synopsis);
     std::string_view help = command.help;
