@@ -60,4 +60,36 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
   return true;
 }
 
+bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds,
+                std::string& why) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) {
+    why = "cannot read " + from + ": " + std::strerror(errno);
+    return false;
+  }
+  CopyFault fault;
+  bool ok = CopyStream(in, to, lineEnds, fault);
+  std::fclose(in);
+  if (!ok) why = (fault.inRead ? "cannot read " + from : "cannot write " + toName) + ": " + fault.why;
+  return ok;
+}
+
+bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, LineEnds lineEnds,
+                std::string& why) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    why = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  CopyFault fault;
+  bool ok = CopyStream(from, out, lineEnds, fault);
+  if (!ok) why = (fault.inRead ? "cannot read " + fromName : "cannot write " + path) + ": " + fault.why;
+  errno = 0;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    why = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+  }
+  return ok;
+}
+
 }  // namespace corvalith::host

@@ -22,27 +22,6 @@ enum SendmailOption { kProgram = 256, kCrLf };
 
 const char kDefaultProgram[] = "/usr/sbin/sendmail";
 
-int HostFileError(const std::string& what) {
-  std::fprintf(stderr, "corvalith-host: %s\n", what.c_str());
-  return kExitHostFile;
-}
-
-bool KeepStandardInput(const std::string& path, std::string& why) {
-  std::FILE* keep = std::fopen(path.c_str(), "wb");
-  if (keep == nullptr) {
-    why = "cannot write " + path + ": " + os::LastError();
-    return false;
-  }
-  CopyFault fault;
-  bool kept = CopyStream(stdin, keep, LineEnds::kAsTheyAre, fault);
-  if (!kept) why = (fault.inRead ? "cannot read standard input: " : "cannot write " + path + ": ") + fault.why;
-  if (std::fclose(keep) != 0 && kept) {
-    kept = false;
-    why = "cannot write " + path + ": " + os::LastError();
-  }
-  return kept;
-}
-
 bool SignedOrEncrypted(const std::string& path) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return false;
@@ -67,14 +46,14 @@ bool AddSignature(const Options& options, const std::string& message, os::Privat
     ready = translated;
     return true;
   }
-  ready = temp.File("outgoing.eml");
   std::FILE* from = std::fopen(translated.c_str(), "rb");
-  std::FILE* to = std::fopen(ready.c_str(), "wb");
-  CopyFault fault;
-  bool ok = from != nullptr && to != nullptr && CopyStream(from, to, lineEnds, fault);
-  if (from != nullptr) std::fclose(from);
-  if (to != nullptr) ok = std::fclose(to) == 0 && ok;
-  if (!ok) why = "cannot write " + ready + ": " + (fault.why.empty() ? os::LastError() : fault.why);
+  if (from == nullptr) {
+    why = "cannot read " + translated + ": " + os::LastError();
+    return false;
+  }
+  ready = temp.File("outgoing.eml");
+  bool ok = SaveStream(from, translated, ready, lineEnds, why);
+  std::fclose(from);
   return ok;
 }
 
@@ -101,7 +80,7 @@ int RunSendmail(const Options& options, Arguments arguments) {
   std::string why;
   if (!temp.Make(why)) return HostFileError("cannot make a temporary directory: " + why);
   const std::string message = temp.File("message.eml");
-  if (!KeepStandardInput(message, why)) return HostFileError(why);
+  if (!SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return HostFileError(why);
 
   // A signature inserted into a signed or encrypted message would break it.
   std::string outgoing = message;

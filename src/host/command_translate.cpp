@@ -20,11 +20,6 @@ namespace {
 
 enum TranslateOption { kPassThrough = 256, kLf };
 
-int HostFileError(const std::string& what) {
-  std::fprintf(stderr, "corvalith-host: %s\n", what.c_str());
-  return kExitHostFile;
-}
-
 // IN as the plug-in will read it: it must open and read as a file, since
 // the plug-in would create a missing one and take a directory for empty.
 bool Readable(const std::string& path, std::string& why) {
@@ -37,21 +32,6 @@ bool Readable(const std::string& path, std::string& why) {
   bool ok = !std::ferror(file);
   if (!ok) why = os::LastError();
   std::fclose(file);
-  return ok;
-}
-
-// Copies the file at `path` to `out`, named `outName` in a failure.
-bool CopyFileTo(const std::string& path, std::FILE* out, const std::string& outName, LineEnds lineEnds,
-                std::string& why) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    why = "cannot read " + path + ": " + os::LastError();
-    return false;
-  }
-  CopyFault fault;
-  bool ok = CopyStream(in, out, lineEnds, fault);
-  std::fclose(in);
-  if (!ok) why = (fault.inRead ? "cannot read " + path : "cannot write " + outName) + ": " + fault.why;
   return ok;
 }
 
@@ -90,17 +70,7 @@ int RunTranslate(const Options& options, Arguments arguments) {
   if (!temp.Make(why)) return HostFileError("cannot make a temporary directory: " + why);
   const std::string message = fromStdin ? temp.File("message.eml") : AbsolutePath(in);
   const std::string translated = temp.File("translated.eml");
-  if (fromStdin) {
-    std::FILE* keep = std::fopen(message.c_str(), "wb");
-    if (keep == nullptr) return HostFileError("cannot write " + message + ": " + os::LastError());
-    CopyFault fault;
-    bool kept = CopyStream(stdin, keep, LineEnds::kAsTheyAre, fault);
-    kept = std::fclose(keep) == 0 && kept;
-    if (!kept) {
-      return HostFileError((fault.inRead ? "cannot read standard input" : "cannot write " + message) + ": " +
-                           (fault.why.empty() ? os::LastError() : fault.why));
-    }
-  }
+  if (fromStdin && !SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return HostFileError(why);
   // OUT is created or emptied at once, as the plug-in does with its output.
   std::FILE* output = toStdout ? stdout : std::fopen(out.c_str(), "wb");
   if (output == nullptr) return HostFileError("cannot write " + out + ": " + os::LastError());

@@ -105,4 +105,9 @@ int UsageError(const std::string& problem, const Command* command) {
   return kExitUsage;
 }
 
+int HostFileError(const std::string& what) {
+  std::fprintf(stderr, "corvalith-host: %s\n", what.c_str());
+  return kExitHostFile;
+}
+
 }  // namespace corvalith::host

@@ -1,5 +1,6 @@
 // What corvalith-host says about its own use: the commands, the help and
-// version texts, and the one-line hint for a bad command line.
+// version texts, and the one-line reports of a bad command line and of a
+// file that failed the host.
 #pragma once
 
 #include <cstdio>
@@ -26,5 +27,9 @@ void PrintVersion(std::FILE* to);
 // with the usage of `command` (or of the program when null), and gives
 // kExitUsage.
 int UsageError(const std::string& problem, const Command* command = nullptr);
+
+// Says `what` (the file and the cause) on one line of standard error, and
+// gives kExitHostFile.
+int HostFileError(const std::string& what);
 
 }  // namespace corvalith::host
