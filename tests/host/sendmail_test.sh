@@ -23,6 +23,8 @@ chmod +x "$capture"
 cp -r "$examples/config" "$work/config"
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
+# The one run without --config-dir must not touch the user's own.
+export XDG_CONFIG_HOME="$work/xdg"
 
 # send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`.
 send() {
