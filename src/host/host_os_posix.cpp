@@ -32,12 +32,19 @@ bool IsDirectory(const std::string& path, std::string& why) {
 }
 
 std::string DefaultConfigDir() {
+  std::string dir;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return xdg;  // a relative one is to be ignored
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return ".";
-  std::string dir = std::string(home) + "/.config";
-  mkdir(dir.c_str(), 0700);  // if it is missing; the check after start-up's caller says what failed
+  if (xdg != nullptr && xdg[0] == '/') {  // a relative one is to be ignored
+    dir = xdg;
+  } else if (home != nullptr && *home != '\0') {
+    dir = std::string(home) + "/.config";
+  } else {
+    return ".";
+  }
+  // Made when missing, as other tools do; if that fails, the check of the
+  // directory says why.
+  mkdir(dir.c_str(), 0700);
   return dir;
 }
 

@@ -160,6 +160,13 @@ same "$work/run/m.eml" "$work/m.orig"
 no_temp_left
 
 if [ -z "$emulator" ]; then
+  # Without --config-dir, a Linux user's own: $XDG_CONFIG_HOME, made when missing.
+  export XDG_CONFIG_HOME="$work/xdg"
+  run "default configuration directory" 0 /dev/null info
+  out_line 3p "start-up with $work/xdg: 0 (done)"
+  [ -f "$work/xdg/Corvalith/Corvalith.ini" ] || fail "no settings file in \$XDG_CONFIG_HOME"
+  unset XDG_CONFIG_HOME
+
   run "disk full" 6 /dev/null --config-dir "$config" translate m.eml /dev/full
   err_is "corvalith-host: cannot write /dev/full: No space left on device"
 
