@@ -102,23 +102,32 @@ bool PrivateTempDir::Make(std::string& why) {
     why = std::strerror(ENAMETOOLONG);
     return false;
   }
-  if (mkdtemp(name.data()) == nullptr) {  // mode 0700
+  // A signal between making the directory and arming the handler would
+  // leave it behind: the signals wait until both are done.
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  bool made = mkdtemp(name.data()) != nullptr;  // mode 0700
+  if (made) {
+    path_ = name;
+    std::memcpy(gDir, name.c_str(), name.size() + 1);
+    gFileCount = 0;
+    gArmed = 1;
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+      struct sigaction action {};
+      action.sa_handler = OnSignal;
+      sigemptyset(&action.sa_mask);
+      sigaction(kSignals[i], &action, &gPrevious[i]);
+      // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+      if (gPrevious[i].sa_handler == SIG_IGN) sigaction(kSignals[i], &gPrevious[i], nullptr);
+    }
+  } else {
     why = dir + ": " + LastError();
-    return false;
   }
-  path_ = name;
-  std::memcpy(gDir, name.c_str(), name.size() + 1);
-  gFileCount = 0;
-  gArmed = 1;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kSignals[i], &action, &gPrevious[i]);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (gPrevious[i].sa_handler == SIG_IGN) sigaction(kSignals[i], &gPrevious[i], nullptr);
-  }
-  return true;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return made;
 }
 
 std::string PrivateTempDir::File(const char* name) {

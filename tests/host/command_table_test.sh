@@ -204,6 +204,18 @@ if [ -z "$emulator" ]; then
   { cat "$work/m.orig"; head -c 4000000 /dev/zero | tr '\0' 'x'; } >"$work/large.eml"
   "$host" --config-dir "$work/config" translate - - <"$work/large.eml" 2>"$work/err" | head -c 1 >/dev/null
   nothing_in "$work/tmp"
+
+  # SIGTERM at any moment of a run: while it starts, keeps standard input,
+  # translates or writes. Whenever it lands, nothing may stay behind.
+  case_name="SIGTERM at any moment"
+  for round in $(seq 40); do
+    env --default-signal=TERM "$host" --config-dir "$work/config" translate - - <"$work/large.eml" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$(awk "BEGIN { printf \"%.3f\", ($round % 13) * 0.002 }")"
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    [ -z "$(ls -A "$work/tmp")" ] || { fail "round $round left $(ls -A "$work/tmp")"; break; }
+  done
 fi
 
 [ "$failures" -eq 0 ] && echo "all command lines behave"
