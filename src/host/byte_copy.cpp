@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/host_os.hpp"
+
 namespace corvalith::host {
 
 namespace {
@@ -37,6 +39,17 @@ bool Fail(CopyFault& fault, bool inRead) {
 }  // namespace
 
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault) {
+  // Bytes as they are go from file to file, or to a pipe, inside the
+  // kernel, as cat does: a large message is not copied through here twice.
+  if (lineEnds == LineEnds::kAsTheyAre) {
+    errno = 0;
+    if (std::fflush(to) != 0) return Fail(fault, false);
+    int done = os::CopyInKernel(fileno(from), fileno(to));
+    if (done > 0) return true;
+    // Taken for the write side: a full disk, a closed pipe; the sources are
+    // files of this run's own or IN, which has just been read.
+    if (done < 0) return Fail(fault, false);
+  }
   std::vector<char> chunk(64 * 1024);
   std::vector<char> converted;
   bool pendingCr = false;

@@ -14,8 +14,8 @@ struct CopyFault {
   std::string why;      // the C library's text for it
 };
 
-// Copies all of `from` to `to` and flushes `to`; false with the fault when
-// a read or a write failed.
+// Copies all of `from`, which nothing has read from yet, to `to` and flushes
+// `to`; false with the fault when a read or a write failed.
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault);
 
 // Copies the file at `from` to `to`, which a failure names `toName`; false

@@ -23,6 +23,12 @@ std::string DefaultConfigDir();
 // A path that names no file is the same as none.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Copies what is left of the file `from` to `to` (a file or a pipe) inside
+// the kernel, without passing the bytes through this process. Gives 1 when
+// done, 0 when the system cannot do it for these two (the caller copies
+// itself), -1 on an error, with errno set.
+int CopyInKernel(int from, int to);
+
 // A directory of this run's own under the system's temporary directory,
 // readable by this user alone, made absolute before anything can change the
 // current directory. Its files are removed, and it with them, when the

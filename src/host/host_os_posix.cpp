@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,22 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat second;
   if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+int CopyInKernel(int from, int to) {
+  bool moved = false;
+  for (;;) {
+    ssize_t sent = sendfile(to, from, nullptr, 1 << 30);
+    if (sent > 0) {
+      moved = true;
+      continue;
+    }
+    if (sent == 0) return 1;
+    if (errno == EINTR) continue;
+    // Nothing sent yet: these two are not for sendfile, the caller copies.
+    if (!moved && (errno == EINVAL || errno == ENOSYS)) return 0;
+    return -1;
+  }
 }
 
 namespace {

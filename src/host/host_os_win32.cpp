@@ -47,6 +47,8 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+int CopyInKernel(int, int) { return 0; }
+
 namespace {
 
 // What the console handler removes; it runs on a thread of its own.
