@@ -85,7 +85,9 @@ struct Expected {
   std::optional<std::string> output;  // text; none: the output file stays empty
 };
 
-Expected Translate(const std::string& message, const std::string& signature) {
+Expected Translate(const std::string& message, std::string signature) {
+  // A UTF-8 byte-order mark that opens the signature is left out.
+  if (signature.compare(0, 3, "\xEF\xBB\xBF") == 0) signature.erase(0, 3);
   const std::string opener = "boundary=\"";
   size_t at = message.find(opener);
   if (at == std::string::npos) return {0, message + "\n" + signature};

@@ -26,6 +26,11 @@ have zip || need+=(zip)
 have unzip || need+=(unzip)
 have file || need+=(file)
 have flock || need+=(util-linux)
+# The release takes its time from the commit and builds from clean clones.
+have git || need+=(git)
+# The host's tests: a real mail client in batch mode, and the man page rendered.
+have neomutt || need+=(neomutt)
+have man || need+=(man-db)
 
 [ ${#need[@]} -eq 0 ] && exit 0
 

@@ -90,6 +90,15 @@ void WriteLayout(TextOutputFile& out, std::string_view message, std::string_view
   Put(out, message.substr(layout.restStart));
 }
 
+// Windows Notepad starts a file saved as UTF-8 with a byte-order mark; in
+// the middle of a mail it is stray bytes in front of the "-- " line. Only
+// those three bytes at the very start of a signature are left out.
+std::string_view WithoutByteOrderMark(std::string_view signature) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (signature.substr(0, kByteOrderMark.size()) == kByteOrderMark) signature.remove_prefix(kByteOrderMark.size());
+  return signature;
+}
+
 // A write failed part way: whatever reached the file is thrown away, so that
 // the output is empty on this failure as on every other.
 void EmptyOutput(const char* path) {
@@ -122,7 +131,7 @@ TranslationReply TranslateMessage(const char* inputPath, const char* outputPath)
   Layout layout = PlanLayout(messageText.view());
   if (!IsWritable(layout.kind)) return kFailed;
 
-  WriteLayout(out, messageText.view(), signatureText.view(), layout);
+  WriteLayout(out, messageText.view(), WithoutByteOrderMark(signatureText.view()), layout);
   if (!out.close()) {
     EmptyOutput(outputPath);
     return kFailed;

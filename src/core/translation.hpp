@@ -26,6 +26,7 @@ struct TranslationReply {
 // whose read meets an error, gives 1 with nothing stored; a failed write
 // gives 1 and the output is emptied again, as on every other failure.
 // Texts are carried by length, so a NUL byte is written like any other.
+// A UTF-8 byte-order mark at the start of the signature is not written.
 TranslationReply TranslateMessage(const char* inputPath, const char* outputPath);
 
 }  // namespace corvalith

@@ -3,15 +3,21 @@
 // terminal (or on commands piped in) elsewhere.
 #include <cstdio>
 
+#include "host/command_line.hpp"
 #include "host/commands.hpp"
+#include "host/plugin_session.hpp"
 
 namespace corvalith::host {
 
-int RunConfig(const EntryPoints& ems, const Options& options) {
-  if (!options.arguments.empty()) {
-    std::fprintf(stderr, "corvalith-host: config takes no arguments (try --help)\n");
-    return kExitUsage;
-  }
+int RunConfig(const Options& options, Arguments arguments) {
+  const Command& command = *FindCommand("config");
+  ParsedCommand parsed = ParseCommand(command, arguments, {}, [](int, const char*) {});
+  if (parsed.exitStatus >= 0) return parsed.exitStatus;
+  if (!parsed.operands.empty()) return UsageError("config takes no arguments", &command);
+  PluginLibrary library;
+  if (int status = PreparePlugin(library, options); status != kExitOk) return status;
+  const EntryPoints& ems = library.ems();
+
   // The dialog shows the list that start-up read, as it would in a host.
   StartPlugin(ems, options.configDir);
   ems.plugin_config(nullptr, options.configDir.c_str(), nullptr, nullptr);

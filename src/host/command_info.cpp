@@ -2,7 +2,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "host/command_line.hpp"
 #include "host/commands.hpp"
+#include "host/plugin_session.hpp"
 
 namespace corvalith::host {
 
@@ -45,7 +47,15 @@ void ShowTranslator(const EntryPoints& ems, int32_t id) {
 
 }  // namespace
 
-int RunInfo(const EntryPoints& ems, const Options& options) {
+int RunInfo(const Options& options, Arguments arguments) {
+  const Command& command = *FindCommand("info");
+  ParsedCommand parsed = ParseCommand(command, arguments, {}, [](int, const char*) {});
+  if (parsed.exitStatus >= 0) return parsed.exitStatus;
+  if (!parsed.operands.empty()) return UsageError("info takes no arguments", &command);
+  PluginLibrary library;
+  if (int status = PreparePlugin(library, options); status != kExitOk) return status;
+  const EntryPoints& ems = library.ems();
+
   int16_t version = 0;
   ems.plugin_version(&version);
   std::printf("library: %s\n", options.library.c_str());

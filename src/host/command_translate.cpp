@@ -1,120 +1,96 @@
 // `translate IN OUT`: the plug-in's main job from a shell, or in a mail
 // pipeline with `-` for standard input and output. The plug-in works on
-// paths, so `-` goes through temporary files.
-#include <cinttypes>
-#include <cstdint>
+// paths and empties its output before it reads, so it always writes into a
+// private temporary directory, and the host copies the result to OUT: the
+// host then knows why a write to OUT failed, and can send the message on
+// unchanged when the translation fails.
 #include <cstdio>
 #include <string>
 
+#include "host/byte_copy.hpp"
+#include "host/command_line.hpp"
 #include "host/commands.hpp"
+#include "host/host_os.hpp"
 #include "host/library_os.hpp"
+#include "host/plugin_session.hpp"
 
 namespace corvalith::host {
 
 namespace {
 
-// A temporary file that is removed again when the command ends.
-class TempFile {
- public:
-  TempFile() = default;
-  ~TempFile() {
-    if (!path_.empty()) os::RemoveFile(path_);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
+enum TranslateOption { kPassThrough = 256, kLf };
 
-  bool Make() { return os::MakeTempFile(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Copies every byte from `from` to `to`; false when a read or write failed.
-bool CopyAll(std::FILE* from, std::FILE* to) {
-  char chunk[64 * 1024];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, from)) > 0) {
-    if (std::fwrite(chunk, 1, got, to) != got) return false;
-  }
-  return !std::ferror(from) && std::fflush(to) == 0;
-}
-
-bool CopyStdinTo(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = CopyAll(stdin, file);
-  return std::fclose(file) == 0 && ok;
-}
-
-bool CopyToStdout(const std::string& path) {
+// IN as the plug-in will read it: it must open and read as a file, since
+// the plug-in would create a missing one and take a directory for empty.
+bool Readable(const std::string& path, std::string& why) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bool ok = CopyAll(file, stdout);
+  if (file == nullptr) {
+    why = os::LastError();
+    return false;
+  }
+  std::fgetc(file);
+  bool ok = !std::ferror(file);
+  if (!ok) why = os::LastError();
   std::fclose(file);
   return ok;
 }
 
-int HostFileError(const char* what) {
-  std::fprintf(stderr, "corvalith-host: %s\n", what);
-  return kExitHostFile;
-}
-
-// The exit status for a result of ems_translate_file other than 0.
-int ExitFor(int32_t result) {
-  switch (result) {
-    case kEmsFailed:
-      return kExitTranslateFailed;
-    case kEmsFileError:
-      return kExitTranslateFileError;
-  }
-  return kExitFailed;
-}
-
 }  // namespace
 
-int RunTranslate(const EntryPoints& ems, const Options& options) {
-  if (options.arguments.size() != 2) {
-    std::fprintf(stderr, "corvalith-host: translate takes IN and OUT (try --help)\n");
-    return kExitUsage;
-  }
+int RunTranslate(const Options& options, Arguments arguments) {
+  const Command& command = *FindCommand("translate");
+  bool passThrough = false;
+  LineEnds lineEnds = LineEnds::kAsTheyAre;
+  ParsedCommand parsed = ParseCommand(command, arguments, {{"pass-through", false, kPassThrough}, {"lf", false, kLf}},
+                                      [&](int id, const char*) {
+                                        if (id == kPassThrough) passThrough = true;
+                                        if (id == kLf) lineEnds = LineEnds::kLf;
+                                      });
+  if (parsed.exitStatus >= 0) return parsed.exitStatus;
+  if (parsed.operands.size() != 2) return UsageError("translate takes IN and OUT", &command);
+  const std::string& in = parsed.operands[0];
+  const std::string& out = parsed.operands[1];
+  const bool fromStdin = in == "-";
+  const bool toStdout = out == "-";
+  const std::string outName = toStdout ? "standard output" : out;
+
+  PluginLibrary library;
+  if (int status = PreparePlugin(library, options); status != kExitOk) return status;
   os::UseBinaryStdio();
-  const bool fromStdin = options.arguments[0] == "-";
-  const bool toStdout = options.arguments[1] == "-";
+
+  // Everything is checked before anything is touched.
+  std::string why;
+  if (!fromStdin && !Readable(in, why)) return HostFileError("cannot open " + in + ": " + why);
+  if (!fromStdin && !toStdout && os::SameFile(in, out)) {
+    return UsageError("IN and OUT are the same file, " + out, &command);
+  }
 
   // Start-up changes the current directory: every path is fixed before it.
-  TempFile inputTemp;
-  TempFile outputTemp;
-  std::string input = os::AbsolutePath(options.arguments[0]);
-  std::string output = os::AbsolutePath(options.arguments[1]);
-  if (fromStdin) {
-    if (!inputTemp.Make() || !CopyStdinTo(inputTemp.path())) return HostFileError("cannot keep standard input");
-    input = inputTemp.path();
-  }
-  if (toStdout) {
-    if (!outputTemp.Make()) return HostFileError("cannot make a temporary file for standard output");
-    output = outputTemp.path();
-  }
+  os::PrivateTempDir temp;
+  if (!temp.Make(why)) return HostFileError("cannot make a temporary directory: " + why);
+  const std::string message = fromStdin ? temp.File("message.eml") : AbsolutePath(in);
+  const std::string translated = temp.File("translated.eml");
+  if (fromStdin && !SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return HostFileError(why);
+  // OUT is created or emptied at once, as the plug-in does with its output.
+  std::FILE* output = toStdout ? stdout : std::fopen(out.c_str(), "wb");
+  if (output == nullptr) return HostFileError("cannot write " + out + ": " + os::LastError());
 
-  StartPlugin(ems, options.configDir);
-  char* message = nullptr;
-  // A value the plug-in never gives tells whether it wrote a code.
-  const int32_t kNoCode = INT32_MIN;
-  int32_t code = kNoCode;
-  int32_t result = ems.translate_file(nullptr, nullptr, nullptr, nullptr, input.c_str(), nullptr, nullptr, nullptr,
-                                      nullptr, output.c_str(), nullptr, nullptr, &message, &code);
-  ems.plugin_finish(nullptr);
-
-  if (result == kEmsDone) {
-    if (toStdout && !CopyToStdout(output)) return HostFileError("cannot write standard output");
-    return kExitOk;
+  TranslateReply reply = TranslateFile(library.ems(), options.configDir, message, translated);
+  int status = kExitOk;
+  bool written = true;
+  if (reply.result == kEmsDone) {
+    written = CopyFileTo(translated, output, outName, lineEnds, why);
+  } else {
+    std::fprintf(stderr, "corvalith-host: %s\n", DescribeFailure(reply).c_str());
+    status = ExitForResult(reply.result);
+    if (passThrough) written = CopyFileTo(message, output, outName, LineEnds::kAsTheyAre, why);
   }
-  std::fprintf(stderr, "corvalith-host: translation failed: %" PRId32 " (%s)", result, ResultName(result));
-  if (message != nullptr) std::fprintf(stderr, ": %s", message);
-  if (code != kNoCode) std::fprintf(stderr, " (code %" PRId32 ")", code);
-  std::fprintf(stderr, "\n");
-  ems.free(message);
-  return ExitFor(result);
+  if (!toStdout && std::fclose(output) != 0 && written) {
+    written = false;
+    why = "cannot write " + out + ": " + os::LastError();
+  }
+  if (!written) return HostFileError(why);
+  return status;
 }
 
 }  // namespace corvalith::host

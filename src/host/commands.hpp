@@ -1,5 +1,5 @@
-// corvalith-host's commands. Each takes the loaded plug-in and the options,
-// and returns the program's exit status.
+// corvalith-host's commands. Each takes the options given before the
+// command and its own arguments, and returns the program's exit status.
 #pragma once
 
 #include <string>
@@ -9,22 +9,36 @@
 
 namespace corvalith::host {
 
-// Exit statuses a script can test.
+// Exit statuses a script can test; ExitStatusMeanings() says what each means.
 enum ExitStatus {
   kExitOk = 0,
-  kExitFailed = 1,               // the command ran and the plug-in reported a failure
-  kExitUsage = 2,                // bad command line
-  kExitCannotLoad = 3,           // the library did not load
-  kExitMissingEntry = 4,         // the library lacks an entry point
-  kExitHostFile = 6,             // standard input or output, or a temporary file, failed the host
-  kExitTranslateFailed = 11,     // ems_translate_file gave 1
-  kExitTranslateFileError = 15,  // ems_translate_file gave 5
+  kExitFailed = 1,
+  kExitUsage = 2,
+  kExitCannotLoad = 3,
+  kExitMissingEntry = 4,
+  kExitHostFile = 6,
+  kExitTranslateFailed = 11,
+  kExitTranslateFileError = 15,
 };
 
+struct ExitStatusMeaning {
+  int status;
+  const char* meaning;
+};
+
+// Every exit status with its meaning, in the order the help text lists them.
+const std::vector<ExitStatusMeaning>& ExitStatusMeanings();
+
+// The options that go before the command.
 struct Options {
-  std::string library;                 // absolute
-  std::string configDir;               // absolute
-  std::vector<std::string> arguments;  // after the command name
+  std::string library;    // absolute
+  std::string configDir;  // absolute
+};
+
+// A command's own arguments: its name first, as getopt_long wants them.
+struct Arguments {
+  int argc;
+  char** argv;
 };
 
 // What start-up handed back; the strings and slots have been given back
@@ -44,13 +58,17 @@ StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
 // The name of a result of the plug-in, for people.
 const char* ResultName(int32_t result);
 
-int RunInfo(const EntryPoints& ems, const Options& options);
+int RunInfo(const Options& options, Arguments arguments);
 
 // `config`: starts the plug-in and runs its configuration dialog.
-int RunConfig(const EntryPoints& ems, const Options& options);
+int RunConfig(const Options& options, Arguments arguments);
 
-// `translate IN OUT`: starts the plug-in and translates IN into OUT; `-`
-// stands for standard input or output.
-int RunTranslate(const EntryPoints& ems, const Options& options);
+// `translate [--pass-through] [--lf] IN OUT`: starts the plug-in and
+// translates IN into OUT; `-` stands for standard input or output.
+int RunTranslate(const Options& options, Arguments arguments);
+
+// `sendmail [--sendmail=PROGRAM] [--crlf] [--] [ARGS...]`: adds the
+// signature to the message on standard input and hands it to PROGRAM.
+int RunSendmail(const Options& options, Arguments arguments);
 
 }  // namespace corvalith::host

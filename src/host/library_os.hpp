@@ -16,11 +16,7 @@ std::string ExecutableDirectory();
 extern const char kLibraryFileName[];
 
 std::string AbsolutePath(const std::string& path);
-
-// Creates a new empty file in the system's temporary directory and gives its
-// path; false when none could be made.
-bool MakeTempFile(std::string& path);
-bool RemoveFile(const std::string& path);
+bool FileExists(const std::string& path);
 
 // Standard input and output carry bytes unchanged (Windows' C run-time
 // would otherwise turn LF into CR LF and stop at Ctrl-Z).

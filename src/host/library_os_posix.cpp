@@ -37,17 +37,7 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(cwd) + "/" + path;
 }
 
-bool MakeTempFile(std::string& path) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/corvalith-XXXXXX";
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  close(fd);
-  path = name;
-  return true;
-}
-
-bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 void UseBinaryStdio() {}
 

@@ -44,17 +44,7 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(full, length);
 }
 
-bool MakeTempFile(std::string& path) {
-  char dir[MAX_PATH];
-  DWORD length = GetTempPathA(sizeof dir, dir);
-  if (length == 0 || length >= sizeof dir) return false;
-  char name[MAX_PATH];
-  if (GetTempFileNameA(dir, "cvl", 0, name) == 0) return false;  // creates it, empty
-  path = name;
-  return true;
-}
-
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void UseBinaryStdio() {
   _setmode(_fileno(stdin), _O_BINARY);

@@ -46,7 +46,16 @@ PluginLibrary::Status PluginLibrary::Load(const std::string& path) {
   return Status::kLoaded;
 }
 
-std::string DefaultLibraryPath() { return os::ExecutableDirectory() + os::kLibraryFileName; }
+std::string DefaultLibraryPath() {
+  std::string beside = os::ExecutableDirectory() + os::kLibraryFileName;
+#if defined(CORVALITH_INSTALLED_LIBRARY_DIR)
+  // Installed, the plug-in lives in a directory of its own under lib,
+  // found from the program's place so that any prefix works.
+  if (!os::FileExists(beside))
+    return os::ExecutableDirectory() + CORVALITH_INSTALLED_LIBRARY_DIR "/" + os::kLibraryFileName;
+#endif
+  return beside;
+}
 
 std::string AbsolutePath(const std::string& path) { return os::AbsolutePath(path); }
 

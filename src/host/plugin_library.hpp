@@ -42,7 +42,8 @@ class PluginLibrary {
   std::string error_;
 };
 
-// The plug-in built beside the running program.
+// The plug-in beside the running program, as built; or, when there is
+// none, where `cmake --install` puts it.
 std::string DefaultLibraryPath();
 
 // `path` made absolute against the current directory: start-up changes the

@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"empty_signature_multipart", 0}, GoldenCase{"signature_without_final_line_break", 0},
                       GoldenCase{"nul_in_message", 0}, GoldenCase{"nul_in_signature", 0},
                       GoldenCase{"nul_in_multipart_body", 0}, GoldenCase{"line_break_in_boundary_value", 0},
-                      GoldenCase{"lone_cr_in_boundary_value", 0}, GoldenCase{"longest_boundary_value", 0}),
+                      GoldenCase{"lone_cr_in_boundary_value", 0}, GoldenCase{"longest_boundary_value", 0},
+                      GoldenCase{"signature_with_byte_order_mark", 0},
+                      GoldenCase{"multipart_signature_with_byte_order_mark", 0},
+                      GoldenCase{"byte_order_mark_elsewhere_is_kept", 0}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

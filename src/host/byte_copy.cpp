@@ -1,0 +1,108 @@
+#include "host/byte_copy.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "host/host_os.hpp"
+
+namespace corvalith::host {
+
+namespace {
+
+// Drops each CR that a LF follows. A CR at the end of a chunk waits in
+// `pendingCr` for the next one; `last` says there is none.
+size_t CrLfToLf(char* bytes, size_t size, bool& pendingCr, bool last, std::vector<char>& out) {
+  out.clear();
+  if (pendingCr && (size == 0 || bytes[0] != '\n')) out.push_back('\r');
+  pendingCr = false;
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != '\r') {
+      out.push_back(bytes[i]);
+    } else if (i + 1 < size) {
+      if (bytes[i + 1] != '\n') out.push_back('\r');
+    } else if (last) {
+      out.push_back('\r');
+    } else {
+      pendingCr = true;
+    }
+  }
+  return out.size();
+}
+
+bool Fail(CopyFault& fault, bool inRead) {
+  fault.inRead = inRead;
+  fault.why = std::strerror(errno != 0 ? errno : EIO);
+  return false;
+}
+
+}  // namespace
+
+bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault) {
+  // Bytes as they are go from file to file, or to a pipe, inside the
+  // kernel, as cat does: a large message is not copied through here twice.
+  if (lineEnds == LineEnds::kAsTheyAre) {
+    errno = 0;
+    if (std::fflush(to) != 0) return Fail(fault, false);
+    int done = os::CopyInKernel(fileno(from), fileno(to));
+    if (done > 0) return true;
+    // Taken for the write side: a full disk, a closed pipe; the sources are
+    // files of this run's own or IN, which has just been read.
+    if (done < 0) return Fail(fault, false);
+  }
+  std::vector<char> chunk(64 * 1024);
+  std::vector<char> converted;
+  bool pendingCr = false;
+  for (;;) {
+    errno = 0;
+    size_t got = std::fread(chunk.data(), 1, chunk.size(), from);
+    if (std::ferror(from)) return Fail(fault, true);
+    bool last = got < chunk.size();
+    const char* bytes = chunk.data();
+    size_t size = got;
+    if (lineEnds == LineEnds::kLf) {
+      size = CrLfToLf(chunk.data(), got, pendingCr, last, converted);
+      bytes = converted.data();
+    }
+    errno = 0;
+    if (size > 0 && std::fwrite(bytes, 1, size, to) != size) return Fail(fault, false);
+    if (last) break;
+  }
+  errno = 0;
+  if (std::fflush(to) != 0) return Fail(fault, false);
+  return true;
+}
+
+bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds,
+                std::string& why) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) {
+    why = "cannot read " + from + ": " + std::strerror(errno);
+    return false;
+  }
+  CopyFault fault;
+  bool ok = CopyStream(in, to, lineEnds, fault);
+  std::fclose(in);
+  if (!ok) why = (fault.inRead ? "cannot read " + from : "cannot write " + toName) + ": " + fault.why;
+  return ok;
+}
+
+bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, LineEnds lineEnds,
+                std::string& why) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    why = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  CopyFault fault;
+  bool ok = CopyStream(from, out, lineEnds, fault);
+  if (!ok) why = (fault.inRead ? "cannot read " + fromName : "cannot write " + path) + ": " + fault.why;
+  errno = 0;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    why = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+  }
+  return ok;
+}
+
+}  // namespace corvalith::host

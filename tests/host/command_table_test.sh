@@ -1,0 +1,222 @@
+#!/bin/sh
+# corvalith-host's command lines, each with its exit status, what it prints
+# and what it leaves behind: the options, the files it must refuse or leave
+# alone, --pass-through and --lf, the errors that name the file and the
+# cause, and the temporary files of `-` on every way out. Under Wine (an
+# EMULATOR given) the cases that need POSIX signals, /dev/full or a
+# relative TMPDIR are left out.
+# Usage: command_table_test.sh HOST EXAMPLES [EMULATOR]
+host="$1"
+examples="$2"
+emulator="${3:-}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Under Wine the host takes Windows paths: the Z: drive is the Unix root.
+path() {
+  if [ -n "$emulator" ]; then printf 'Z:%s' "$1" | tr / '\\'; else printf '%s' "$1"; fi
+}
+fail() { echo "FAIL $case_name: $*"; sed 's/^/  stderr: /' "$work/err"; failures=$((failures + 1)); }
+
+# run NAME STATUS STDIN ARGS...: runs the host in $work/run and checks the
+# exit status; stdout and stderr (without CRs) are kept for the checks after it.
+run() {
+  case_name="$1"; want="$2"; input="$3"; shift 3
+  (cd "$work/run" && $emulator "$host" "$@") <"$input" >"$work/out" 2>"$work/err.raw"
+  got=$?
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+  [ "$got" = "$want" ] || fail "exit $got, expected $want"
+}
+err_is() { [ "$(cat "$work/err")" = "$1" ] || fail "stderr is not: $1"; }
+err_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks: $1"; }
+one_err_line() { [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line on stderr"; }
+out_line() { [ "$(tr -d '\r' <"$work/out" | sed -n "$1")" = "$2" ] || fail "stdout line $1 is not: $2"; }
+out_is() { cmp -s "$work/out" "$1" || fail "stdout differs from $1"; }
+out_empty() { [ ! -s "$work/out" ] || fail "stdout is not empty"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+absent() { [ ! -e "$1" ] && [ ! -L "$1" ] || fail "$1 exists"; }
+empty_file() { [ -f "$1" ] && [ ! -s "$1" ] || fail "$1 is not an empty file"; }
+nothing_in() { [ -z "$(ls -A "$1")" ] || fail "$1 holds $(ls -A "$1")"; }
+# Natively the host's temporary directories go to TMPDIR; Wine takes the
+# prefix's own Temp folder whatever the environment says, and the host's
+# directories there are corvalith-PID-...
+no_temp_left() {
+  if [ -z "$emulator" ]; then nothing_in "$work/tmp"; return; fi
+  left=$(ls -d "$wine_temp"/corvalith-[0-9]* 2>/dev/null)
+  [ -z "$left" ] || fail "left behind: $left"
+}
+
+mkdir "$work/run" "$work/tmp"
+cp -r "$examples/config" "$work/config"
+config=$(path "$work/config")
+cp "$examples/messages/plain.eml" "$work/run/m.eml"
+cp "$work/run/m.eml" "$work/m.orig"
+# What the example list gives the first message of a run: the second file, home.txt.
+{ cat "$work/m.orig"; printf '\r\n'; cat "$work/config/Corvalith/home.txt"; } >"$work/m.want"
+tr -d '\r' <"$work/m.want" >"$work/m.want-lf"
+printf 'Subject: how to\r\n\r\nWrite boundary="x" in the header.\r\n' >"$work/run/bad.eml"
+cp "$work/run/bad.eml" "$work/bad.orig"
+if [ -z "$emulator" ]; then
+  TMPDIR="$work/tmp"
+  export TMPDIR
+else
+  wine_temp="$(dirname "$emulator")/wineprefix/drive_c/users/$(id -un)/Temp"
+fi
+
+# The program's own options.
+run "version" 0 /dev/null --version
+out_line 1p "corvalith-host 1.0.0.1"
+out_line '$p' "MIT License: see the LICENSE file that comes with this program."
+run "help" 0 /dev/null -h
+out_line 1p "usage: corvalith-host [OPTIONS] COMMAND [ARGS]"
+run "--opt=value" 0 /dev/null --config-dir="$config" info
+out_line 2p "interface version: 2"
+run "unknown option" 2 /dev/null --frobnicate info
+err_is "corvalith-host: unknown option --frobnicate; usage: corvalith-host [OPTIONS] COMMAND [ARGS] (try --help)"
+run "value missing" 2 /dev/null --config-dir
+one_err_line
+run "no command" 2 /dev/null
+one_err_line
+run "program option after the command" 2 /dev/null info --library "$(path "$work/none.so")"
+err_is "corvalith-host: --library goes before the command; usage: corvalith-host [OPTIONS] info"
+run "surplus argument" 2 /dev/null --config-dir "$config" info extra
+one_err_line
+
+# The configuration directory must exist.
+run "missing --config-dir" 6 /dev/null --config-dir "$(path "$work/none")" info
+err_has "cannot use the configuration directory "
+err_has ": No such file or directory"
+absent "$work/none"
+
+# translate's own options, and the operands after --.
+run "translate --help" 0 /dev/null --config-dir "$config" translate --help x
+out_line 1p "usage: corvalith-host [OPTIONS] COMMAND [ARGS]"
+no_temp_left
+[ "$(ls "$work/run")" = "$(printf 'bad.eml\nm.eml')" ] || fail "files were made: $(ls "$work/run")"
+run "unknown translate option" 2 /dev/null --config-dir "$config" translate --frob m.eml o.eml
+err_is "corvalith-host: unknown option --frob for translate; usage: corvalith-host [OPTIONS] translate [--pass-through] [--lf] IN OUT"
+absent "$work/run/o.eml"
+run "three operands" 2 /dev/null --config-dir "$config" translate m.eml o.eml p.eml
+absent "$work/run/o.eml"
+cp "$work/m.orig" "$work/run/-dash.eml"
+run "-- ends the options" 0 /dev/null --config-dir "$config" translate -- -dash.eml o.eml
+same "$work/run/o.eml" "$work/m.want"
+rm "$work/run/-dash.eml" "$work/run/o.eml"
+
+# One file as IN and OUT, however it is named, is refused and left alone.
+ln -s m.eml "$work/run/symlink.eml"
+ln "$work/run/m.eml" "$work/run/hardlink.eml"
+for out in m.eml ./m.eml symlink.eml hardlink.eml "$(path "$work/run/m.eml")"; do
+  run "same file as $out" 2 /dev/null --config-dir "$config" translate m.eml "$out"
+  err_has "corvalith-host: IN and OUT are the same file, $out; usage:"
+  same "$work/run/m.eml" "$work/m.orig"
+done
+rm "$work/run/symlink.eml" "$work/run/hardlink.eml"
+
+# A missing IN is an error, and nothing is made.
+run "missing input" 6 /dev/null --config-dir "$config" translate none.eml o.eml
+err_is "corvalith-host: cannot open none.eml: No such file or directory"
+absent "$work/run/none.eml"
+absent "$work/run/o.eml"
+
+# The translation, its failure, and --pass-through.
+run "translate a file" 0 /dev/null --config-dir "$config" translate m.eml o.eml
+same "$work/run/o.eml" "$work/m.want"
+out_empty
+run "--lf" 0 /dev/null --config-dir "$config" translate --lf m.eml o.eml
+same "$work/run/o.eml" "$work/m.want-lf"
+# The host copies in 64 KiB chunks: the first ends with the CR of a CR LF
+# pair, the second with a lone CR, which stays.
+xs() { head -c "$1" /dev/zero | tr '\0' x; }
+{ printf 'Subject: t\r\n\r\n'; xs $((65535 - 14)); printf '\r\n'; xs $((131071 - 65537)); printf '\ry\r\n'; } \
+  >"$work/run/long.eml"
+{ cat "$work/run/long.eml"; printf '\r\n'; cat "$work/config/Corvalith/home.txt"; } | sed 's/\r$//' >"$work/long.want-lf"
+run "--lf across chunks" 0 /dev/null --config-dir "$config" translate --lf long.eml o.eml
+same "$work/run/o.eml" "$work/long.want-lf"
+rm "$work/run/long.eml"
+run "failure without --pass-through" 11 /dev/null --config-dir "$config" translate bad.eml o.eml
+err_is "corvalith-host: translation failed: 1 (failed)"
+empty_file "$work/run/o.eml"
+run "failure with --pass-through" 11 /dev/null --config-dir "$config" translate --pass-through bad.eml o.eml
+err_is "corvalith-host: translation failed: 1 (failed)"
+same "$work/run/o.eml" "$work/bad.orig"
+run "pipeline with --pass-through" 11 "$work/bad.orig" --config-dir "$config" translate --pass-through - -
+out_is "$work/bad.orig"
+run "pipeline failure without it" 11 "$work/bad.orig" --config-dir "$config" translate - -
+out_empty
+run "pipeline" 0 "$work/m.orig" --config-dir "$config" translate - -
+out_is "$work/m.want"
+no_temp_left
+
+# A bad OUT is named with the cause.
+run "OUT in a missing directory" 6 /dev/null --config-dir "$config" translate m.eml "$(path "$work/none/o.eml")"
+err_is "corvalith-host: cannot write $(path "$work/none/o.eml"): No such file or directory"
+mkdir "$work/run/dir"
+run "OUT a directory" 6 /dev/null --config-dir "$config" translate m.eml dir
+one_err_line
+err_has "corvalith-host: cannot write dir: "
+same "$work/run/m.eml" "$work/m.orig"
+no_temp_left
+
+if [ -z "$emulator" ]; then
+  # Without --config-dir, a Linux user's own: $XDG_CONFIG_HOME, made when missing.
+  export XDG_CONFIG_HOME="$work/xdg"
+  run "default configuration directory" 0 /dev/null info
+  out_line 3p "start-up with $work/xdg: 0 (done)"
+  [ -f "$work/xdg/Corvalith/Corvalith.ini" ] || fail "no settings file in \$XDG_CONFIG_HOME"
+  unset XDG_CONFIG_HOME
+
+  run "disk full" 6 /dev/null --config-dir "$config" translate m.eml /dev/full
+  err_is "corvalith-host: cannot write /dev/full: No space left on device"
+
+  # A relative TMPDIR, against the directory the host was started in.
+  mkdir "$work/run/reltmp"
+  TMPDIR=reltmp
+  run "relative TMPDIR" 0 "$work/m.orig" --config-dir "$config" translate - -
+  TMPDIR="$work/tmp"
+  out_is "$work/m.want"
+  nothing_in "$work/run/reltmp"
+
+  # A signal while the host waits for standard input: the temporary
+  # directory is made by then, and must be gone afterwards.
+  for signal in TERM INT HUP; do
+    case_name="SIG$signal"
+    rm -f "$work/fifo" && mkfifo "$work/fifo"
+    # A shell starts a background job with SIGINT ignored; the host keeps
+    # what it was given, so the job gets the default back.
+    env --default-signal=INT "$host" --config-dir "$work/config" translate - - <"$work/fifo" >/dev/null 2>"$work/err" &
+    pid=$!
+    exec 3>"$work/fifo"
+    printf 'Subject: partial\r\n' >&3
+    for _ in $(seq 100); do [ -n "$(ls -A "$work/tmp")" ] && break; sleep 0.05; done
+    [ -n "$(ls -A "$work/tmp")" ] || fail "no temporary directory was made"
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    exec 3>&-
+    [ "$status" -gt 128 ] || fail "exit $status, not killed by the signal"
+    nothing_in "$work/tmp"
+  done
+
+  # SIGPIPE: the reader goes away after the first byte of a large output.
+  case_name="SIGPIPE"
+  { cat "$work/m.orig"; head -c 4000000 /dev/zero | tr '\0' 'x'; } >"$work/large.eml"
+  "$host" --config-dir "$work/config" translate - - <"$work/large.eml" 2>"$work/err" | head -c 1 >/dev/null
+  nothing_in "$work/tmp"
+
+  # SIGTERM at any moment of a run: while it starts, keeps standard input,
+  # translates or writes. Whenever it lands, nothing may stay behind.
+  case_name="SIGTERM at any moment"
+  for round in $(seq 40); do
+    env --default-signal=TERM "$host" --config-dir "$work/config" translate - - <"$work/large.eml" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$(awk "BEGIN { printf \"%.3f\", ($round % 13) * 0.002 }")"
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    [ -z "$(ls -A "$work/tmp")" ] || { fail "round $round left $(ls -A "$work/tmp")"; break; }
+  done
+fi
+
+[ "$failures" -eq 0 ] && echo "all command lines behave"
+[ "$failures" -eq 0 ]

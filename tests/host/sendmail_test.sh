@@ -1,0 +1,127 @@
+#!/bin/sh
+# `corvalith-host sendmail` between a mail client and the program that sends
+# the mail: a capturing PROGRAM keeps what it was given, arguments and
+# message, and exits with the status it is told. Signed and encrypted
+# messages, and every failure, must reach it unchanged; last, neomutt in
+# batch mode sends a message through it.
+# Usage: sendmail_test.sh HOST EXAMPLES
+host="$1"
+examples="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $case_name: $*"; sed 's/^/  stderr: /' "$work/err"; failures=$((failures + 1)); }
+
+capture="$work/capture"
+cat >"$capture" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$work/sent.args"
+cat >"$work/sent.eml"
+exit \${CAPTURE_STATUS:-0}
+EOF
+chmod +x "$capture"
+cp -r "$examples/config" "$work/config"
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
+# The one run without --config-dir must not touch the user's own.
+export XDG_CONFIG_HOME="$work/xdg"
+
+# send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`.
+send() {
+  case_name="$1"; want="$2"; message="$3"; shift 3
+  rm -f "$work/sent.args" "$work/sent.eml"
+  "$host" --config-dir "$work/config" sendmail "$@" <"$message" >"$work/out" 2>"$work/err"
+  got=$?
+  [ "$got" = "$want" ] || fail "exit $got, expected $want"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+}
+sent_is() { cmp -s "$work/sent.eml" "$1" || { fail "PROGRAM got another message"; od -c "$work/sent.eml" | head; }; }
+args_are() { [ "$(cat "$work/sent.args")" = "$(printf '%s\n' "$@")" ] || fail "PROGRAM got: $(cat "$work/sent.args")"; }
+quiet() { [ ! -s "$work/err" ] || fail "stderr is not empty"; }
+warned() {
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^corvalith-host: warning: .*; the message goes out without a signature$' \
+    "$work/err" || fail "not one warning line"
+}
+
+crlf() { printf '%s\r\n' "$@"; }
+crlf 'Subject: test' '' 'Hello' >"$work/plain.eml"
+# The example list is in turn: a fresh start takes its second file, home.txt.
+{ printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$work/config/Corvalith/home.txt"; } >"$work/plain.lf"
+{ cat "$work/plain.eml"; printf '\r\n'; cat "$work/config/Corvalith/home.txt"; } >"$work/plain.crlf"
+
+send "LF by default, arguments unchanged" 0 "$work/plain.eml" --sendmail="$capture" -oi -f 'a b@example.com' -- bob@example.com
+sent_is "$work/plain.lf"
+args_are -oi -f 'a b@example.com' -- bob@example.com
+quiet
+send "--crlf, --sendmail PROGRAM, -- dropped" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
+sent_is "$work/plain.crlf"
+args_are --crlf -t
+export CAPTURE_STATUS=75
+send "PROGRAM's status" 75 "$work/plain.eml" --sendmail="$capture"
+unset CAPTURE_STATUS
+sent_is "$work/plain.lf"
+send "PROGRAM that does not start" 6 "$work/plain.eml" --sendmail="$work/none"
+[ "$(cat "$work/err")" = "corvalith-host: cannot run $work/none: No such file or directory" ] || fail "the error"
+
+# Signed and encrypted messages, byte for byte; each would otherwise take a
+# signature in its text/plain part.
+sealed() {
+  crlf "Subject: sealed" "$1" '' '--b1' 'Content-Type: text/plain' '' 'Signed text' '--b1' \
+    'Content-Type: application/pgp-signature' '' 'SIGNATURE' '--b1--'
+}
+n=0
+for header in 'Content-Type: multipart/signed; protocol="application/pgp-signature"; boundary="b1"' \
+              'content-type: MULTIPART/ENCRYPTED; boundary="b1"' \
+              "$(printf 'Content-Type:\r\n\tMultipart/Signed;\r\n boundary="b1"')" \
+              'CONTENT-TYPE:multipart/signed;boundary="b1"'; do
+  n=$((n + 1))
+  sealed "$header" >"$work/sealed$n.eml"
+  send "sealed message $n" 0 "$work/sealed$n.eml" --sendmail="$capture"
+  sent_is "$work/sealed$n.eml"
+  quiet
+done
+# Only the top level counts: a signed part inside a mixed message takes the signature.
+sealed "$(printf 'Content-Type: multipart/mixed; boundary="b1"\r\nX-Note: multipart/signed')" >"$work/mixed.eml"
+send "mixed message" 0 "$work/mixed.eml" --sendmail="$capture"
+grep -q '^-- $' "$work/sent.eml" || fail "no signature"
+
+# Every failure sends the message unchanged, with one warning line.
+crlf 'Subject: how to' '' 'Write boundary="x" in the header.' >"$work/bad.eml"
+send "translation fails" 0 "$work/bad.eml" --sendmail="$capture" bob@example.com
+sent_is "$work/bad.eml"
+args_are bob@example.com
+warned
+"$host" --library "$work/none.so" sendmail --sendmail="$capture" <"$work/plain.eml" >"$work/out" 2>"$work/err"
+status=$?
+case_name="library that does not load"
+[ "$status" -eq 0 ] || fail "exit $status"
+sent_is "$work/plain.eml"
+warned
+"$host" --config-dir "$work/none" sendmail --sendmail="$capture" <"$work/plain.eml" >"$work/out" 2>"$work/err"
+status=$?
+case_name="missing configuration directory"
+[ "$status" -eq 0 ] || fail "exit $status"
+sent_is "$work/plain.eml"
+warned
+
+# neomutt in batch mode, with the host as its sendmail.
+case_name="neomutt"
+mkdir "$work/home"
+cat >"$work/muttrc" <<EOF
+set sendmail="$host --config-dir $work/config sendmail --sendmail=$capture"
+set from="Alice <alice@example.com>"
+set use_envelope_from=yes
+set copy=no
+EOF
+: >"$work/err"
+printf 'Hello Bob\n' | HOME="$work/home" neomutt -n -F "$work/muttrc" -s "Lunch" -- bob@example.com \
+  >"$work/out" 2>"$work/err" || fail "neomutt: exit $?"
+args_are -f alice@example.com -- bob@example.com
+grep -q '^Subject: Lunch$' "$work/sent.eml" || fail "the header did not arrive"
+{ printf 'Hello Bob\n\n'; tr -d '\r' <"$work/config/Corvalith/home.txt"; } >"$work/neomutt.body"
+sed '1,/^$/d' "$work/sent.eml" >"$work/sent.body"
+cmp -s "$work/sent.body" "$work/neomutt.body" || { fail "the body"; cat "$work/sent.body"; }
+if grep -q "$(printf '\r')" "$work/sent.eml"; then fail "CR in what sendmail got"; fi
+
+[ "$failures" -eq 0 ] && echo "sendmail passes every message on"
+[ "$failures" -eq 0 ]
