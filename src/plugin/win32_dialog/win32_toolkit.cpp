@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/list_box_rows.hpp"
 #include "plugin/config_toolkit.hpp"
 #include "plugin/resources/resource_ids.h"
 #include "plugin/win32_dialog/dialog_window.hpp"
@@ -69,6 +70,22 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   }
 
   void AddRow(const std::string& text) override { List(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+  // The list box sorts by its own comparison, so each row still goes in by
+  // LB_ADDSTRING; given in nearly its order, each lands at or near the end
+  // and moves no other row. The storage is set aside once, and the list is
+  // drawn once, when it is full.
+  void AddRows(const std::vector<std::string>& texts) override {
+    std::vector<std::string> sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(), RowSortsBefore);
+    size_t bytes = 0;
+    for (const std::string& text : sorted) bytes += text.size() + 1;
+    List(LB_INITSTORAGE, static_cast<WPARAM>(sorted.size()), static_cast<LPARAM>(bytes));
+    List(WM_SETREDRAW, FALSE, 0);
+    for (const std::string& text : sorted) AddRow(text);
+    List(WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Control(ids::kSignatureList), nullptr, TRUE);
+  }
   void DeleteRow(int position) override { List(LB_DELETESTRING, static_cast<WPARAM>(position), 0); }
 
   std::string RowText(int position) override {
