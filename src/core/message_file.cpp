@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/byte_scan.hpp"
+#include "core/line_ends.hpp"
 
 namespace corvalith {
 
@@ -15,6 +16,10 @@ namespace {
 constexpr size_t kPiece = 1024 * 1024;
 // A stretch at least this long is written from where it stands.
 constexpr size_t kDirect = 64 * 1024;
+// Gathered output; twice the piece, for a piece made of line feeds.
+constexpr size_t kStaging = 2 * kPiece;
+// Lines shorter than this are converted byte by byte.
+constexpr size_t kShortLine = 16;
 
 }  // namespace
 
@@ -48,15 +53,22 @@ bool FileBytes::ReadFrom(platform::File& file) {
   return true;
 }
 
-LineEndWriter::~LineEndWriter() { platform::CurrentPlatform().ReleaseText(staging_, kPiece); }
+LineEndWriter::~LineEndWriter() { platform::CurrentPlatform().ReleaseText(staging_, kStaging); }
 
 void LineEndWriter::Write(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size() && !failed_;) {
     // The piece is scanned and then written at once, while it is cached.
     const std::string_view piece = bytes.substr(0, std::min(bytes.size(), at + kPiece));
-    for (size_t lf; (lf = FindLoneLineFeed(piece, at)) != std::string_view::npos; at = lf + 1) {
+    for (size_t lf; (lf = FindLoneLineFeed(piece, at)) != std::string_view::npos;) {
+      if (lf - at < kShortLine) {
+        // Line feeds this close together cost less converted byte by byte
+        // than found one by one.
+        at = ConvertByBytes(piece, at);
+        break;
+      }
       Emit(bytes.data() + at, lf - at);
       Emit("\r\n", 2);
+      at = lf + 1;
     }
     Emit(bytes.data() + at, piece.size() - at);
     at = piece.size();
@@ -77,16 +89,29 @@ void LineEndWriter::Emit(const char* data, size_t size) {
     if (!failed_ && !file_.Write(data, size)) failed_ = true;
     return;
   }
-  if (staging_ == nullptr) {
-    staging_ = platform::CurrentPlatform().AllocateText(kPiece);
-    if (staging_ == nullptr) {
-      failed_ = true;
-      return;
-    }
-  }
-  if (staged_ + size > kPiece) Flush();
+  if (!Reserve(size)) return;
   std::memcpy(staging_ + staged_, data, size);
   staged_ += size;
+}
+
+bool LineEndWriter::Reserve(size_t size) {
+  if (staging_ == nullptr) {
+    staging_ = platform::CurrentPlatform().AllocateText(kStaging);
+    if (staging_ == nullptr) failed_ = true;
+  }
+  if (staged_ + size > kStaging) Flush();
+  return !failed_;
+}
+
+size_t LineEndWriter::ConvertByBytes(std::string_view piece, size_t at) {
+  if (!Reserve(2 * (piece.size() - at))) return piece.size();
+  char* out = staging_ + staged_;
+  for (; at < piece.size(); ++at) {
+    if (piece[at] == '\n' && !line_ends::EndsPair(piece, at)) *out++ = '\r';
+    *out++ = piece[at];
+  }
+  staged_ = static_cast<size_t>(out - staging_);
+  return at;
 }
 
 void LineEndWriter::Flush() {

@@ -67,6 +67,11 @@ class LineEndWriter {
 
  private:
   void Emit(const char* data, size_t size);
+  // Room for `size` more bytes in staging_, flushing it when full; false
+  // once a write or the memory failed.
+  bool Reserve(size_t size);
+  // Converts the rest of `piece` from `at` into staging_; where it ends.
+  size_t ConvertByBytes(std::string_view piece, size_t at);
   void Flush();
 
   platform::File& file_;
