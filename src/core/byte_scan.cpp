@@ -102,7 +102,97 @@ __attribute__((target("sse2"))) size_t FindLoneLineFeedVector(std::string_view b
 
 #endif
 
+// One block of `width` bytes at `in` whose lone line feeds are flagged in
+// `lone` (bit k for byte k), copied to `out` with a CR before each.
+char* CompleteBlock(const char* in, size_t width, unsigned lone, char* out) {
+  for (size_t k = 0; k < width; ++k) {
+    if ((lone >> k) & 1u) *out++ = '\r';
+    *out++ = in[k];
+  }
+  return out;
+}
+
+#if defined(CORVALITH_VECTOR_SCAN)
+
+__attribute__((target("sse2"))) __m128i Load16(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+__attribute__((target("sse2"))) void Store16(char* at, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+}
+
+__attribute__((target("sse2"))) size_t CompleteLineFeedsVector(std::string_view bytes, size_t from, size_t to,
+                                                               char* out) {
+  const char* p = bytes.data();
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  char* o = out;
+  size_t i = from;
+  if (i == 0 && i < to) {
+    o = CompleteBlock(p, 1, p[0] == '\n' ? 1u : 0u, o);
+    i = 1;
+  }
+  // Each block is stored whole; one that holds lone line feeds is stored in
+  // stretches, each ended by a CR and the next stretch stored over the rest.
+  // The stretches read up to 16 bytes past the block: the loop stops that
+  // far from the end.
+  for (; i + 32 <= to; i += 16) {
+    const __m128i block = Load16(p + i);
+    Store16(o, block);
+    int lineFeeds = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+    unsigned lone = lineFeeds == 0 ? 0u : static_cast<unsigned>(lineFeeds & ~Matches16(p + i - 1, cr));
+    if (lone == 0) {
+      o += 16;
+      continue;
+    }
+    if (__builtin_popcount(lone) > 4) {
+      // Dense line feeds: a byte at a time costs less.
+      o = CompleteBlock(p + i, 16, lone, o);
+      continue;
+    }
+    size_t start = 0;
+    for (; lone != 0; lone &= lone - 1) {
+      const size_t k = static_cast<size_t>(__builtin_ctz(lone));
+      Store16(o, Load16(p + i + start));
+      o += k - start;
+      *o++ = '\r';
+      start = k;
+    }
+    Store16(o, Load16(p + i + start));
+    o += 16 - start;
+  }
+  return static_cast<size_t>(o - out) + byte_scan::CompleteLineFeedsByWords(bytes, i, to, o);
+}
+
+#endif
+
 }  // namespace
+
+size_t byte_scan::CompleteLineFeedsByWords(std::string_view bytes, size_t from, size_t to, char* out) {
+  const char* p = bytes.data();
+  char* o = out;
+  size_t i = from;
+  if (i == 0 && i < to) {
+    o = CompleteBlock(p, 1, p[0] == '\n' ? 1u : 0u, o);
+    i = 1;
+  }
+  for (; i + 8 <= to; i += 8) {
+    const uint64_t word = Load(p + i);
+    std::memcpy(o, &word, sizeof word);
+    uint64_t lineFeeds = MatchMask(word, '\n');
+    uint64_t lone = lineFeeds == 0 ? 0 : lineFeeds & ~MatchMask(Load(p + i - 1), '\r');
+    if (lone == 0) {
+      o += 8;
+      continue;
+    }
+    unsigned flags = 0;
+    for (size_t k = 0; k < 8; ++k) flags |= static_cast<unsigned>((lone >> (8 * k + 7)) & 1u) << k;
+    o = CompleteBlock(p + i, 8, flags, o);
+  }
+  for (; i < to; ++i) o = CompleteBlock(p + i, 1, IsLoneLineFeed(p, i) ? 1u : 0u, o);
+  return static_cast<size_t>(o - out);
+}
 
 size_t byte_scan::FindByteByWords(std::string_view bytes, size_t from, char byte) {
   const char* p = bytes.data();
@@ -168,6 +258,13 @@ size_t FindOtherThan(std::string_view bytes, size_t from, char byte) {
   if (HasVectorScan()) return FindOtherThanVector(bytes, from, byte);
 #endif
   return byte_scan::FindOtherThanByWords(bytes, from, byte);
+}
+
+size_t CompleteLineFeeds(std::string_view bytes, size_t from, size_t to, char* out) {
+#if defined(CORVALITH_VECTOR_SCAN)
+  if (HasVectorScan()) return CompleteLineFeedsVector(bytes, from, to, out);
+#endif
+  return byte_scan::CompleteLineFeedsByWords(bytes, from, to, out);
 }
 
 size_t FindLoneLineFeed(std::string_view bytes, size_t from) {

@@ -20,6 +20,11 @@ size_t FindOtherThan(std::string_view bytes, size_t from, char byte);
 // npos: an LF that does not end a CR LF pair (the byte before `from` counts).
 size_t FindLoneLineFeed(std::string_view bytes, size_t from);
 
+// Copies bytes[from, to) to `out` with a CR put before every lone line
+// feed (the byte before `from` counts); the number of bytes put. `out`
+// must have room for twice the bytes and 16 more.
+size_t CompleteLineFeeds(std::string_view bytes, size_t from, size_t to, char* out);
+
 namespace byte_scan {
 
 // The same scans a machine word at a time, which the two above use where
@@ -28,6 +33,7 @@ namespace byte_scan {
 size_t FindByteByWords(std::string_view bytes, size_t from, char byte);
 size_t FindOtherThanByWords(std::string_view bytes, size_t from, char byte);
 size_t FindLoneLineFeedByWords(std::string_view bytes, size_t from);
+size_t CompleteLineFeedsByWords(std::string_view bytes, size_t from, size_t to, char* out);
 
 }  // namespace byte_scan
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/byte_scan.hpp"
-#include "core/line_ends.hpp"
 
 namespace corvalith {
 
@@ -16,10 +15,10 @@ namespace {
 constexpr size_t kPiece = 1024 * 1024;
 // A stretch at least this long is written from where it stands.
 constexpr size_t kDirect = 64 * 1024;
-// Gathered output; twice the piece, for a piece made of line feeds.
-constexpr size_t kStaging = 2 * kPiece;
-// Lines shorter than this are converted byte by byte.
-constexpr size_t kShortLine = 16;
+// Room CompleteLineFeeds may write beyond what it puts.
+constexpr size_t kSlack = 64;
+// Gathered output: twice the piece, for a piece made of line feeds.
+constexpr size_t kStaging = 2 * kPiece + kSlack;
 
 }  // namespace
 
@@ -59,16 +58,12 @@ void LineEndWriter::Write(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size() && !failed_;) {
     // The piece is scanned and then written at once, while it is cached.
     const std::string_view piece = bytes.substr(0, std::min(bytes.size(), at + kPiece));
-    for (size_t lf; (lf = FindLoneLineFeed(piece, at)) != std::string_view::npos;) {
-      if (lf - at < kShortLine) {
-        // Line feeds this close together cost less converted byte by byte
-        // than found one by one.
-        at = ConvertByBytes(piece, at);
-        break;
-      }
+    const size_t lf = FindLoneLineFeed(piece, at);
+    if (lf != std::string_view::npos) {
+      // What comes before the first lone line feed goes as it stands; the
+      // rest of the piece is copied with a CR put before each, in one pass.
       Emit(bytes.data() + at, lf - at);
-      Emit("\r\n", 2);
-      at = lf + 1;
+      at = CompleteRest(piece, lf);
     }
     Emit(bytes.data() + at, piece.size() - at);
     at = piece.size();
@@ -103,15 +98,10 @@ bool LineEndWriter::Reserve(size_t size) {
   return !failed_;
 }
 
-size_t LineEndWriter::ConvertByBytes(std::string_view piece, size_t at) {
-  if (!Reserve(2 * (piece.size() - at))) return piece.size();
-  char* out = staging_ + staged_;
-  for (; at < piece.size(); ++at) {
-    if (piece[at] == '\n' && !line_ends::EndsPair(piece, at)) *out++ = '\r';
-    *out++ = piece[at];
-  }
-  staged_ = static_cast<size_t>(out - staging_);
-  return at;
+size_t LineEndWriter::CompleteRest(std::string_view piece, size_t at) {
+  if (!Reserve(2 * (piece.size() - at) + kSlack)) return piece.size();
+  staged_ += CompleteLineFeeds(piece, at, piece.size(), staging_ + staged_);
+  return piece.size();
 }
 
 void LineEndWriter::Flush() {

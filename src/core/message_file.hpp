@@ -70,8 +70,9 @@ class LineEndWriter {
   // Room for `size` more bytes in staging_, flushing it when full; false
   // once a write or the memory failed.
   bool Reserve(size_t size);
-  // Converts the rest of `piece` from `at` into staging_; where it ends.
-  size_t ConvertByBytes(std::string_view piece, size_t at);
+  // Copies the rest of `piece` from `at` into staging_ with its lone line
+  // feeds completed; where it ends.
+  size_t CompleteRest(std::string_view piece, size_t at);
   void Flush();
 
   platform::File& file_;

@@ -147,8 +147,7 @@ size_t StartFor(std::string_view bytes, size_t at, size_t index, size_t from) {
 // a stretch of scanned bytes besides what it compares (a scan restarted at
 // every byte is slow too): then `*from` is where the search must go on.
 template <bool AsRead>
-size_t FindByCandidates(std::string_view bytes, std::string_view pattern, size_t index, size_t* from,
-                        bool* gaveUp) {
+size_t FindByCandidates(std::string_view bytes, std::string_view pattern, size_t index, size_t* from, bool* gaveUp) {
   constexpr size_t kCandidateCost = 32;
   const char rare = pattern[index];
   const size_t begin = *from;

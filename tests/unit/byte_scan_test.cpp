@@ -11,12 +11,14 @@ constexpr size_t npos = std::string_view::npos;
 
 using Scan = size_t (*)(std::string_view, size_t, char);
 using LoneScan = size_t (*)(std::string_view, size_t);
+using Complete = size_t (*)(std::string_view, size_t, size_t, char*);
 
 struct ScanWay {
   const char* name;
   Scan findByte;
   Scan findOtherThan;
   LoneScan findLoneLineFeed;
+  Complete completeLineFeeds;
 };
 
 void PrintTo(const ScanWay& w, std::ostream* os) { *os << w.name; }
@@ -43,6 +45,21 @@ size_t PlainFindLoneLineFeed(std::string_view bytes, size_t from) {
     if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return i;
   }
   return npos;
+}
+
+std::string PlainComplete(std::string_view bytes, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
+    out += bytes[i];
+  }
+  return out;
+}
+
+std::string Completed(const ScanWay& way, std::string_view bytes, size_t from, size_t to) {
+  std::string out(2 * (to - from) + 16, '?');
+  out.resize(way.completeLineFeeds(bytes, from, to, out.data()));
+  return out;
 }
 
 TEST_P(ByteScanTest, KnownAnswers) {
@@ -73,6 +90,10 @@ TEST_P(ByteScanTest, KnownAnswers) {
     EXPECT_EQ(GetParam().findLoneLineFeed(c.bytes, c.from), c.lone) << c.bytes;
     EXPECT_EQ(GetParam().findOtherThan(c.bytes, c.from, 'x'), c.other) << c.bytes;
   }
+  const std::string lines = "\na\r\nb\n\n\rc\n" + far + "\n\r\n";
+  EXPECT_EQ(Completed(GetParam(), lines, 0, lines.size()), "\r\na\r\nb\r\n\r\n\rc\r\n" + far + "\r\n\r\n");
+  // The CR before `from` makes a pair of the LF at `from`.
+  EXPECT_EQ(Completed(GetParam(), "\r\n\n", 1, 3), "\n\r\n");
 }
 
 // Every length up to a few words, every start, every place of the byte,
@@ -95,18 +116,22 @@ TEST_P(ByteScanTest, AgreesWithThePlainLoop) {
               << offset << " " << length << " " << place << " " << from;
           ASSERT_EQ(GetParam().findOtherThan(view, from, 'a'), PlainFindOtherThan(view, from, 'a'))
               << offset << " " << length << " " << place << " " << from;
+          if (from <= length) {
+            ASSERT_EQ(Completed(GetParam(), view, from, length), PlainComplete(view, from, length))
+                << offset << " " << length << " " << place << " " << from;
+          }
         }
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ByteScanTest,
-                         ::testing::Values(ScanWay{"Fastest", FindByte, FindOtherThan, FindLoneLineFeed},
-                                           ScanWay{"ByWords", byte_scan::FindByteByWords,
-                                                   byte_scan::FindOtherThanByWords,
-                                                   byte_scan::FindLoneLineFeedByWords}),
-                         [](const ::testing::TestParamInfo<ScanWay>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ByteScanTest,
+    ::testing::Values(ScanWay{"Fastest", FindByte, FindOtherThan, FindLoneLineFeed, CompleteLineFeeds},
+                      ScanWay{"ByWords", byte_scan::FindByteByWords, byte_scan::FindOtherThanByWords,
+                              byte_scan::FindLoneLineFeedByWords, byte_scan::CompleteLineFeedsByWords}),
+    [](const ::testing::TestParamInfo<ScanWay>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace corvalith
