@@ -43,6 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"NewAfterEqualOld", {"M", "a"}, {"m", "A", "b"}, {"a", "A", "b", "M", "m"}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return info.param.name; });
 
+// Rows equal but for letter case stay in the order in which they came, in
+// a list long enough that an unstable sort would mix them.
+TEST(ListBoxRows, EqualRowsKeepTheirOrder) {
+  Rows texts;
+  for (int i = 0; i < 40; ++i) texts.push_back(std::string(i % 2 == 0 ? "x" : "X") + std::string(i % 3, 'y'));
+  Rows expected;
+  for (const char* rest : {"", "y", "yy"}) {
+    for (const std::string& text : texts) {
+      if (text.substr(1) == rest) expected.push_back(text);
+    }
+  }
+  ListBoxRows atOnce;
+  atOnce.AddAll(texts);
+  EXPECT_EQ(atOnce.rows(), expected);
+}
+
 // The selection goes with its row: it follows the row down when another is
 // put before it, and is gone when the row is.
 TEST(ListBoxRows, SelectionFollowsItsRow) {

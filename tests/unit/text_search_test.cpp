@@ -35,6 +35,10 @@ TEST(TextSearch, KnownAnswers) {
       {dashes + "x\ny", "--x\ny", 0, 998, 998},
       {dashes + "--", dashes + "--", 1, npos, npos},
       {"\"\"\"\"\"\"\"\"\"\"\"\"boundary=\"", "boundary=\"", 0, 12, 12},
+      // Long enough to be compared a word at a time: the pattern's lone CR
+      // is not the CR of the bytes' pair.
+      {"--abc\r\ndefghijklmn--", "--abc\r\ndefghijklmn", 0, 0, npos},
+      {"x--abc\r\r\ndefghijklmn--", "--abc\r\ndefghijklmn", 0, npos, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindText(c.bytes, c.pattern, c.from), c.bytesAsTheyStand) << c.bytes.substr(0, 40) << " " << c.pattern;
