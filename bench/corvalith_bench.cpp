@@ -39,8 +39,9 @@ struct Timed {
 };
 
 // Runs `argv` with standard input from `in` and standard output to `out`
-// (/dev/null when empty); standard error stays.
-Timed RunProcess(const std::vector<std::string>& argv, const std::string& in = "", const std::string& out = "") {
+// (/dev/null when empty); standard error stays, unless `quiet`.
+Timed RunProcess(const std::vector<std::string>& argv, const std::string& in = "", const std::string& out = "",
+                 bool quiet = false) {
   Timed timed;
   auto start = Clock::now();
   pid_t child = fork();
@@ -50,6 +51,7 @@ Timed RunProcess(const std::vector<std::string>& argv, const std::string& in = "
     if (input < 0 || output < 0) _exit(127);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
+    if (quiet) dup2(output, STDERR_FILENO);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -447,7 +449,7 @@ void Bench::Wine() {
   // Wine's own start-up, in the same rounds: the fastest command the host
   // has that loads nothing.
   std::vector<std::string> startup = {run, exe, "--version"};
-  if (RunProcess(startup).status != 0) startup = {run, exe, "--help"};
+  if (RunProcess(startup, "", "", true).status != 0) startup = {run, exe, "--help"};
   std::printf("== under Wine (%s) against native, %zu MiB, %d rounds (ms); Wine's start-up is `%s`\n", exe.c_str(),
               o_.wineMiB, o_.rounds, startup.back().c_str());
   std::printf("%-9s %24s %24s %24s %8s\n", "message", "native", "Wine", "Wine start-up", "ratio");
