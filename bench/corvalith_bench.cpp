@@ -308,15 +308,21 @@ void Bench::Sizes() {
         struct stat info;
         stat(message.c_str(), &info);
         const double mib = static_cast<double>(info.st_size) / kMiB;
+        // From 100 MiB on, what the runs before wrote is put on the disk
+        // first: a gigabyte of dirty pages left by one run would throttle
+        // the writes of the next, whichever it is.
+        std::function<void()> settle = nullptr;
+        if (size >= 100) settle = [] { RunProcess({"sync"}); };
         std::vector<Contender> contenders = {
-            {"translate", Translate(config_, message, output), "", "", nullptr},
-            {"cat", {"cat", message, signature_}, "", output, nullptr},
+            {"translate", Translate(config_, message, output), "", "", settle},
+            {"cat", {"cat", message, signature_}, "", output, settle},
         };
         if (!o_.altermime.empty()) {
           // altermime changes its input in place: each run gets a fresh copy.
           contenders.push_back(
               {"altermime", {o_.altermime, "--input=" + copy, "--disclaimer=" + signature_}, "", "", [&] {
                  RunProcess({"cp", message, copy});
+                 if (settle) settle();
                }});
         }
         Results r = RunRounds(contenders, o_.rounds);
