@@ -1,12 +1,17 @@
-// corvalith-bench: times the translation of large messages through the
-// loaded plug-in against `cat MESSAGE SIGNATURE > OUT` on the same files,
-// and reports the translation's peak resident memory.
+// corvalith-bench: times whole processes, as a user meets them, in one
+// interleaved run: `corvalith-host translate MSG OUT` against
+// `cat MSG SIG > OUT` (and altermime, where it is installed) on the same
+// files, at sizes from 1 to 1000 MiB, plain and multipart, CR LF and LF line
+// ends; inputs made to make a search slow; the console dialog on a long list
+// and start-up on lists of growing length; and, given a Windows build, the
+// same translation and the real dialog under Wine.
 //
-// Each translation runs in a process of its own (this program started again
-// with --measure), so that its peak memory is its own and nothing else's.
-// The figures are printed, never asserted: this is not a timed test.
+// Each round runs every contender once, in an order that alternates from
+// round to round, so that a drift of the machine falls on all of them. The
+// figures are printed, never asserted: this is not a timed test.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
-
-#include "host/commands.hpp"
-#include "host/plugin_library.hpp"
-
-using namespace corvalith::host;
 
 namespace {
 
@@ -29,12 +32,100 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMiB = 1024 * 1024;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+struct Timed {
+  double ms = -1;
+  double peakMiB = 0;
+  int status = -1;  // the exit status, or -1 when it did not exit
+};
 
-double Median(std::vector<double> values) {
+// Runs `argv` with standard input from `in` and standard output to `out`
+// (/dev/null when empty); standard error stays, unless `quiet`.
+Timed RunProcess(const std::vector<std::string>& argv, const std::string& in = "", const std::string& out = "",
+                 bool quiet = false) {
+  Timed timed;
+  auto start = Clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    int input = open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
+    int output = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0) _exit(127);
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    if (quiet) dup2(output, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return timed;
+  timed.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  timed.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
+  timed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return timed;
+}
+
+struct Spread {
+  double median = 0;
+  double min = 0;
+  double max = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  if (values.empty()) return {};
   std::sort(values.begin(), values.end());
   size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), values.back()};
+}
+
+std::string Show(const Spread& s) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", s.median, s.min, s.max);
+  return text;
+}
+
+// One of the commands timed in a round: how to start it, and what to do
+// before it that is not timed.
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string in;
+  std::string out;
+  std::function<void()> prepare;
+};
+
+struct Results {
+  std::map<std::string, std::vector<double>> ms;
+  std::map<std::string, double> peakMiB;
+  std::map<std::string, int> status;
+  Spread of(const std::string& name) const {
+    auto found = ms.find(name);
+    return found != ms.end() ? SpreadOf(found->second) : Spread{};
+  }
+};
+
+// One untimed run of each, so that all find the files in the page cache;
+// then `rounds` rounds, the order reversed every other round.
+Results RunRounds(const std::vector<Contender>& contenders, int rounds) {
+  Results results;
+  for (const Contender& c : contenders) {
+    if (c.prepare) c.prepare();
+    RunProcess(c.argv, c.in, c.out);
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t k = 0; k < contenders.size(); ++k) {
+      const Contender& c = contenders[round % 2 == 0 ? k : contenders.size() - 1 - k];
+      if (c.prepare) c.prepare();
+      Timed t = RunProcess(c.argv, c.in, c.out);
+      results.ms[c.name].push_back(t.ms);
+      results.peakMiB[c.name] = std::max(results.peakMiB[c.name], t.peakMiB);
+      results.status[c.name] = t.status;
+    }
+  }
+  return results;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -44,16 +135,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && ok;
 }
 
-// Text lines of 72 characters and CR LF until the file holds `bytes`.
-void AppendLines(std::FILE* file, size_t bytes, bool base64) {
-  static const char kText[] = "The Analytical Engine weaves algebraical patterns just as the Jacquard l";
-  static const char kBase64[] = "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFRoZSBBbmFseXRpY2FsIEVuZ2luZSB3ZWF2";
-  std::string block;
-  for (int i = 0; i < 1024; ++i) {
-    std::string line = base64 ? kBase64 : kText;
-    line[static_cast<size_t>(i) % 72] = base64 ? "ABCDEFGH"[i % 8] : "abcdefgh"[i % 8];
-    block += line + "\r\n";
-  }
+// `bytes` bytes of `block` repeated.
+void AppendRepeated(std::FILE* file, const std::string& block, size_t bytes) {
   while (bytes > 0) {
     size_t take = std::min(bytes, block.size());
     std::fwrite(block.data(), 1, take, file);
@@ -61,119 +144,76 @@ void AppendLines(std::FILE* file, size_t bytes, bool base64) {
   }
 }
 
-// A message of about `size` bytes with CR LF line ends: plain text, or a
-// multipart/mixed message whose text part is followed by a large base64
-// attachment.
-bool MakeMessage(const std::string& path, size_t size, bool multipart) {
+// Lines of 72 characters, text or base64, with `eol` after each.
+std::string LineBlock(bool base64, const char* eol) {
+  static const char kText[] = "The Analytical Engine weaves algebraical patterns just as the Jacquard l";
+  static const char kBase64[] = "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFRoZSBBbmFseXRpY2FsIEVuZ2luZSB3ZWF2";
+  std::string block;
+  for (int i = 0; i < 1024; ++i) {
+    std::string line = base64 ? kBase64 : kText;
+    line[static_cast<size_t>(i) % 72] = base64 ? "ABCDEFGH"[i % 8] : "abcdefgh"[i % 8];
+    block += line + eol;
+  }
+  return block;
+}
+
+std::string Lines(std::string text, const char* eol) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += eol;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A message of about `size` bytes: plain text, or a multipart/mixed
+// message whose short text part is followed by a large base64 attachment.
+bool MakeMessage(const std::string& path, size_t size, bool multipart, bool crlf) {
+  const char* eol = crlf ? "\r\n" : "\n";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  if (!multipart) {
-    std::fputs("From: ada@example.org\r\nTo: charles@example.org\r\nSubject: the notes\r\n\r\n", file);
-    AppendLines(file, size, false);
-  } else {
-    std::fputs(
-        "From: ada@example.org\r\nTo: charles@example.org\r\nSubject: the notes\r\nMIME-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed; boundary=\"=_corvalith_bench\"\r\n\r\n"
-        "--=_corvalith_bench\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nThe notes are attached.\r\n"
-        "--=_corvalith_bench\r\nContent-Type: application/octet-stream; name=\"notes.bin\"\r\n"
-        "Content-Transfer-Encoding: base64\r\n\r\n",
-        file);
-    AppendLines(file, size, true);
-    std::fputs("\r\n--=_corvalith_bench--\r\n", file);
+  std::string head = "From: ada@example.org\nTo: charles@example.org\nSubject: the notes\n";
+  if (multipart) {
+    head +=
+        "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"=_corvalith_bench\"\n\n"
+        "--=_corvalith_bench\nContent-Type: text/plain; charset=us-ascii\n\nThe notes are attached.\n"
+        "--=_corvalith_bench\nContent-Type: application/octet-stream; name=\"notes.bin\"\n"
+        "Content-Transfer-Encoding: base64\n";
   }
+  std::fputs(Lines(head + "\n", eol).c_str(), file);
+  AppendRepeated(file, LineBlock(multipart, eol), size);
+  if (multipart) std::fputs(Lines("\n--=_corvalith_bench--\n", eol).c_str(), file);
   return std::fclose(file) == 0;
 }
 
-// --measure: load the library, start it, translate `runs` times and print
-// each time in milliseconds, then the peak resident memory in KiB.
-int Measure(const std::string& library, const std::string& configDir, const std::string& message,
-            const std::string& output, int runs) {
-  PluginLibrary plugin;
-  if (plugin.Load(library) != PluginLibrary::Status::kLoaded) {
-    std::fprintf(stderr, "corvalith-bench: %s\n", plugin.error().c_str());
-    return 1;
-  }
-  const EntryPoints& ems = plugin.ems();
-  StartPlugin(ems, configDir);
-  for (int i = 0; i < runs; ++i) {
-    char* error = nullptr;
-    int32_t code = 0;
-    auto start = Clock::now();
-    int32_t result = ems.translate_file(nullptr, nullptr, nullptr, nullptr, message.c_str(), nullptr, nullptr, nullptr,
-                                        nullptr, output.c_str(), nullptr, nullptr, &error, &code);
-    auto took = Clock::now() - start;
-    ems.free(error);
-    if (result != 0) {
-      std::fprintf(stderr, "corvalith-bench: the translation gave %d\n", result);
-      return 1;
-    }
-    std::printf("%.3f ", Milliseconds(took));
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%ld\n", usage.ru_maxrss);
-  return 0;
+// A message of `head`, then `size` bytes of `body` repeated, then `tail`.
+bool MakeCrafted(const std::string& path, const std::string& head, const std::string& body, size_t size,
+                 const std::string& tail) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fputs(head.c_str(), file);
+  std::string block;
+  while (block.size() < 64 * 1024) block += body;
+  AppendRepeated(file, block, size);
+  std::fwrite(tail.data(), 1, tail.size(), file);
+  return std::fclose(file) == 0;
 }
 
-struct Measured {
-  std::vector<double> times;
-  double peakKiB = 0;
-  bool ok = false;
-};
-
-Measured RunMeasure(const std::string& self, const std::string& library, const std::string& configDir,
-                    const std::string& message, const std::string& output, int runs) {
-  Measured measured;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return measured;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::string n = std::to_string(runs);
-    execl(self.c_str(), self.c_str(), "--measure", library.c_str(), configDir.c_str(), message.c_str(), output.c_str(),
-          n.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  std::string text;
-  char chunk[4096];
-  for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(got));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return measured;
-  std::vector<double> values;
-  const char* p = text.c_str();
-  for (char* end; (values.push_back(std::strtod(p, &end)), end != p); p = end) {
-  }
-  values.pop_back();  // the failed parse at the end
-  if (values.size() != static_cast<size_t>(runs) + 1) return measured;
-  measured.peakKiB = values.back();
-  values.pop_back();
-  measured.times = values;
-  measured.ok = true;
-  return measured;
+std::string Settings(const std::vector<std::string>& entries) {
+  std::string text = "Corvalith v1.01 INI\r\n" + std::to_string(entries.size()) + "\r\nsequential\r\n0\r\n";
+  for (const std::string& entry : entries) text += entry + "\r\n";
+  return text;
 }
 
-// `cat MESSAGE SIGNATURE > OUT`, timed from the start of the process to its end.
-double TimeCat(const std::string& message, const std::string& signature, const std::string& output) {
-  auto start = Clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(127);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-    execlp("cat", "cat", message.c_str(), signature.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  auto took = Clock::now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Milliseconds(took) : -1;
+bool MakeConfig(const std::string& dir, const std::vector<std::string>& entries) {
+  std::string mkdirs = "mkdir -p '" + dir + "/Corvalith'";
+  return std::system(mkdirs.c_str()) == 0 && WriteFile(dir + "/Corvalith/Corvalith.ini", Settings(entries));
 }
+
+std::string Directory(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 std::string SelfPath() {
   char self[4096];
@@ -181,102 +221,408 @@ std::string SelfPath() {
   return length > 0 ? std::string(self, static_cast<size_t>(length)) : "corvalith-bench";
 }
 
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t colon = dirs.find(':', at);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = colon + 1;
+  }
+  return "";
+}
+
+// `path` as a Windows program under Wine names it: on the Z: drive.
+std::string WinePath(const std::string& path) {
+  std::string wine = "Z:" + path;
+  std::replace(wine.begin(), wine.end(), '/', '\\');
+  return wine;
+}
+
+struct Options {
+  std::string host;
+  std::string dir;
+  std::string wine;  // a Windows build directory, with wine-run and bin/
+  std::string altermime;
+  int rounds = 5;
+  std::vector<size_t> sizes = {1, 10, 100, 1000};
+  size_t pathologicalMiB = 20;
+  size_t dialogEntries = 100000;
+  size_t wineMiB = 100;
+  bool smoke = false;
+  std::string only;  // the parts to run, by name; empty: all
+  bool Runs(const char* part) const {
+    return only.empty() || ("," + only + ",").find(std::string(",") + part + ",") != std::string::npos;
+  }
+};
+
+class Bench {
+ public:
+  explicit Bench(const Options& options) : o_(options) {}
+
+  int Run();
+
+ private:
+  std::vector<std::string> Translate(const std::string& config, const std::string& message,
+                                     const std::string& output) const {
+    return {o_.host, "--config-dir", config, "translate", message, output};
+  }
+  void Sizes();
+  void Pathological();
+  void Dialog();
+  void Wine();
+  void WineDialog(const std::string& exe);
+
+  const Options& o_;
+  std::string config_;
+  std::string signature_;
+  int status_ = 0;
+};
+
+void Bench::Sizes() {
+  std::printf("== translate against cat, whole processes, %d rounds (median (min-max) in ms)\n", o_.rounds);
+  if (!o_.altermime.empty()) std::printf("altermime: %s\n", o_.altermime.c_str());
+  std::printf("%-9s %-5s %5s %24s %24s %7s %8s %9s %9s %s\n", "message", "ends", "MiB", "translate", "cat", "ratio",
+              "ms/MiB", "peak MiB", "limit", o_.altermime.empty() ? "" : "altermime ratio");
+  std::map<std::string, std::map<size_t, double>> perMiB;
+  for (size_t size : o_.sizes) {
+    for (bool multipart : {false, true}) {
+      for (bool crlf : {true, false}) {
+        const std::string kind = multipart ? "multipart" : "plain";
+        const std::string ends = crlf ? "CR LF" : "LF";
+        const std::string message = o_.dir + "/" + kind + "-" + std::to_string(size) + ".eml";
+        const std::string output = o_.dir + "/out.eml";
+        const std::string copy = o_.dir + "/altermime.eml";
+        if (!MakeMessage(message, size * kMiB, multipart, crlf)) {
+          std::perror(message.c_str());
+          status_ = 1;
+          return;
+        }
+        struct stat info;
+        stat(message.c_str(), &info);
+        const double mib = static_cast<double>(info.st_size) / kMiB;
+        // From 100 MiB on, what the runs before wrote is put on the disk
+        // first: a gigabyte of dirty pages left by one run would throttle
+        // the writes of the next, whichever it is.
+        std::function<void()> settle = nullptr;
+        if (size >= 100) settle = [] { RunProcess({"sync"}); };
+        std::vector<Contender> contenders = {
+            {"translate", Translate(config_, message, output), "", "", settle},
+            {"cat", {"cat", message, signature_}, "", output, settle},
+        };
+        if (!o_.altermime.empty()) {
+          // altermime changes its input in place: each run gets a fresh copy.
+          contenders.push_back(
+              {"altermime", {o_.altermime, "--input=" + copy, "--disclaimer=" + signature_}, "", "", [&] {
+                 RunProcess({"cp", message, copy});
+                 if (settle) settle();
+               }});
+        }
+        Results r = RunRounds(contenders, o_.rounds);
+        if (r.status["translate"] != 0) status_ = 1;
+        const Spread translate = r.of("translate");
+        const Spread cat = r.of("cat");
+        std::string alter;
+        if (!o_.altermime.empty()) {
+          char text[32];
+          std::snprintf(text, sizeof text, "%.2fx", r.of("altermime").median / cat.median);
+          alter = text;
+        }
+        perMiB[kind + " " + ends][size] = translate.median / mib;
+        std::printf("%-9s %-5s %5zu %24s %24s %6.2fx %8.2f %9.1f %9.1f %s\n", kind.c_str(), ends.c_str(), size,
+                    Show(translate).c_str(), Show(cat).c_str(), translate.median / cat.median, translate.median / mib,
+                    r.peakMiB["translate"], 1.1 * mib + 8, alter.c_str());
+        std::fflush(stdout);
+        unlink(message.c_str());
+        unlink(output.c_str());
+        unlink(copy.c_str());
+      }
+    }
+  }
+  // Linear: the cost of a MiB at the largest size against that at the one
+  // ten times smaller.
+  for (const auto& [name, costs] : perMiB) {
+    if (costs.size() < 2) continue;
+    auto largest = costs.rbegin();
+    auto smaller = costs.find(largest->first / 10);
+    if (smaller == costs.end()) continue;
+    std::printf("cost per MiB, %s: %.2f ms at %zu MiB against %.2f ms at %zu MiB: %.2fx\n", name.c_str(),
+                largest->second, largest->first, smaller->second, smaller->first, largest->second / smaller->second);
+  }
+  std::printf("\n");
+}
+
+void Bench::Pathological() {
+  const size_t size = o_.pathologicalMiB * kMiB;
+  std::printf("== inputs made to be slow, %zu MiB each, against a plain message of the same size (ms)\n",
+              o_.pathologicalMiB);
+  struct Input {
+    const char* name;
+    std::string head;
+    std::string body;
+    std::string tail;
+  };
+  const std::string multipartHead = "Content-Type: multipart/mixed; boundary=\"";
+  const std::string plainPart = "\r\n\r\nContent-Type: text/plain\r\n\r\n";
+  const std::string text = "The Analytical Engine weaves algebraical patterns just as the Jacquard l\r\n";
+  const std::vector<Input> inputs = {
+      {"plain message", "Subject: the notes\r\n\r\n", text, ""},
+      {"boundary with a line feed, body of '-'", multipartHead + "a\nb\"" + plainPart, "-", "\r\n--a\r\nb--\r\n"},
+      {"boundary with a line feed, body of near delimiters", multipartHead + "a\nb\"" + plainPart, "--a\r\n",
+       "\r\n--a\r\nb--\r\n"},
+      {"body of near delimiters", multipartHead + "=_b1\"" + plainPart, "--=_b\r\n", "\r\n--=_b1--\r\n"},
+      {"body of double quotes", "Subject: the notes\r\n\r\n", "\"", ""},
+      {"body of near boundary openers", "Subject: the notes\r\n\r\n", "oundary=\"", ""},
+      {"body of near plain-text headers", multipartHead + "b1\"\r\n\r\n", "Content-Type: text/plai\r\n",
+       "Content-Type: text/plain\r\n\r\nHello\r\n--b1--\r\n"},
+      {"body of lone line feeds (output twice the size)", "Subject: the notes\n\n", "\n", ""},
+  };
+  std::vector<Contender> contenders;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string message = o_.dir + "/crafted-" + std::to_string(i) + ".eml";
+    if (!MakeCrafted(message, inputs[i].head, inputs[i].body, size, inputs[i].tail)) {
+      std::perror(message.c_str());
+      status_ = 1;
+      return;
+    }
+    contenders.push_back({inputs[i].name, Translate(config_, message, o_.dir + "/out.eml"), "", "", nullptr});
+  }
+  Results r = RunRounds(contenders, o_.rounds);
+  const double plain = r.of(inputs[0].name).median;
+  for (const Input& input : inputs) {
+    std::printf("%-52s %24s %6.2fx  result %s\n", input.name, Show(r.of(input.name)).c_str(),
+                r.of(input.name).median / plain, r.status[input.name] == 0 ? "0" : "1");
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) unlink((o_.dir + "/crafted-" + std::to_string(i) + ".eml").c_str());
+  std::printf("\n");
+}
+
+std::vector<std::string> Entries(size_t count, const std::string& order) {
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "sig%06zu.txt", i);
+    entries.push_back(name);
+  }
+  if (order == "reversed") std::reverse(entries.begin(), entries.end());
+  if (order == "shuffled") std::shuffle(entries.begin(), entries.end(), std::minstd_rand(2026));
+  return entries;
+}
+
+void Bench::Dialog() {
+  const size_t n = o_.dialogEntries;
+  std::printf("== the console dialog on %zu entries, opened and cancelled (ms)\n", n);
+  std::vector<Contender> contenders;
+  for (const char* order : {"sorted", "reversed", "shuffled"}) {
+    const std::string config = o_.dir + "/dialog-" + order;
+    MakeConfig(config, Entries(n, order));
+    contenders.push_back({order, {o_.host, "--config-dir", config, "config"}, "", "", nullptr});
+  }
+  // Start-up reads the whole list: on lists of 0, n/10 and n entries.
+  for (size_t count : {size_t{0}, n / 10, n}) {
+    const std::string config = o_.dir + "/startup-" + std::to_string(count);
+    MakeConfig(config, Entries(count, "shuffled"));
+    contenders.push_back(
+        {"start-up " + std::to_string(count), {o_.host, "--config-dir", config, "info"}, "", "", nullptr});
+  }
+  Results r = RunRounds(contenders, o_.rounds);
+  for (const char* order : {"sorted", "reversed", "shuffled"}) {
+    std::printf("%-10s %24s\n", order, Show(r.of(order)).c_str());
+  }
+  const double empty = r.of("start-up 0").median;
+  for (size_t count : {n / 10, n}) {
+    const double ms = r.of("start-up " + std::to_string(count)).median;
+    std::printf("start-up, %zu entries: %.1f ms, %.2f us per entry above an empty list\n", count, ms,
+                count > 0 ? (ms - empty) * 1000 / static_cast<double>(count) : 0.0);
+  }
+  std::printf("\n");
+}
+
+void Bench::Wine() {
+  const std::string run = o_.wine + "/wine-run";
+  const std::string exe = o_.wine + "/bin/corvalith-host.exe";
+  if (!Exists(run) || !Exists(exe)) {
+    std::printf("== under Wine: no %s or %s\n\n", run.c_str(), exe.c_str());
+    return;
+  }
+  // Wine's own start-up, in the same rounds: the fastest command the host
+  // has that loads nothing.
+  std::vector<std::string> startup = {run, exe, "--version"};
+  if (RunProcess(startup, "", "", true).status != 0) startup = {run, exe, "--help"};
+  std::printf("== under Wine (%s) against native, %zu MiB, %d rounds (ms); Wine's start-up is `%s`\n", exe.c_str(),
+              o_.wineMiB, o_.rounds, startup.back().c_str());
+  std::printf("%-9s %24s %24s %24s %8s\n", "message", "native", "Wine", "Wine start-up", "ratio");
+  for (bool multipart : {false, true}) {
+    const std::string kind = multipart ? "multipart" : "plain";
+    const std::string message = o_.dir + "/wine-" + kind + ".eml";
+    const std::string output = o_.dir + "/out.eml";
+    MakeMessage(message, o_.wineMiB * kMiB, multipart, true);
+    Results r = RunRounds(
+        {
+            {"native", Translate(config_, message, output), "", "", nullptr},
+            {"wine",
+             {run, exe, "--config-dir", WinePath(config_), "translate", WinePath(message), WinePath(output)},
+             "",
+             "",
+             nullptr},
+            {"start-up", startup, "", "", nullptr},
+        },
+        o_.rounds);
+    if (r.status["wine"] != 0) status_ = 1;
+    const Spread native = r.of("native");
+    const Spread wine = r.of("wine");
+    const Spread start = r.of("start-up");
+    std::printf("%-9s %24s %24s %24s %7.2fx\n", kind.c_str(), Show(native).c_str(), Show(wine).c_str(),
+                Show(start).c_str(), (wine.median - start.median) / native.median);
+    unlink(message.c_str());
+    unlink(output.c_str());
+  }
+  WineDialog(o_.wine + "/bin/corvalith-dialog-timer.exe");
+  std::printf("\n");
+}
+
+// The real dialog: the timer opens it through the plug-in and cancels it as
+// soon as it is shown, and prints how long both took.
+void Bench::WineDialog(const std::string& timer) {
+  if (!Exists(timer) || std::getenv("DISPLAY") == nullptr) {
+    std::printf("the real dialog: needs %s and a display (scripts/with-display.sh)\n", timer.c_str());
+    return;
+  }
+  std::printf("the real dialog under Wine, %zu entries, opened and cancelled (ms, median of %d)\n", o_.dialogEntries,
+              o_.rounds);
+  for (const char* order : {"sorted", "reversed", "shuffled"}) {
+    const std::string config = o_.dir + "/dialog-" + order;
+    MakeConfig(config, Entries(o_.dialogEntries, order));
+    std::vector<double> opened;
+    std::vector<double> whole;
+    const std::string report = o_.dir + "/timer.txt";
+    for (int round = 0; round < o_.rounds; ++round) {
+      Timed t = RunProcess({o_.wine + "/wine-run", timer, WinePath(config)}, "", report);
+      double open = -1;
+      double call = -1;
+      std::FILE* file = std::fopen(report.c_str(), "r");
+      if (file != nullptr) {
+        if (std::fscanf(file, "%lf %lf", &open, &call) != 2) open = call = -1;
+        std::fclose(file);
+      }
+      if (t.status != 0 || open < 0) {
+        std::printf("%-10s the timer failed (status %d)\n", order, t.status);
+        status_ = 1;
+        break;
+      }
+      opened.push_back(open);
+      whole.push_back(call);
+    }
+    if (!opened.empty()) {
+      std::printf("%-10s shown after %s, closed after %s\n", order, Show(SpreadOf(opened)).c_str(),
+                  Show(SpreadOf(whole)).c_str());
+    }
+  }
+}
+
+int Bench::Run() {
+  config_ = o_.dir + "/config";
+  signature_ = config_ + "/Corvalith/sig.txt";
+  if (!MakeConfig(config_, {"sig.txt"}) ||
+      !WriteFile(signature_, "-- \r\nAda Lovelace\r\nAnalytical Engines Ltd., Marylebone\r\n")) {
+    std::fprintf(stderr, "corvalith-bench: cannot make the configuration in %s\n", o_.dir.c_str());
+    return 1;
+  }
+  std::printf("host: %s\nfiles in: %s\n\n", o_.host.c_str(), o_.dir.c_str());
+  if (o_.Runs("sizes")) Sizes();
+  if (o_.Runs("crafted")) Pathological();
+  if (o_.Runs("dialog")) Dialog();
+  if (!o_.wine.empty() && o_.Runs("wine")) Wine();
+  return status_;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: corvalith-bench [--library PATH] [--dir DIR] [--runs N] [--sizes MB,MB,...]\n"
-               "  --library PATH  the plug-in (default: the one beside this program)\n"
-               "  --dir DIR       where the messages are made (default: a new directory in $TMPDIR or /tmp)\n"
-               "  --runs N        timed runs of each (default 7); the median is shown\n"
-               "  --sizes LIST    message sizes in MiB (default 1,10,100)\n");
+               "usage: corvalith-bench [OPTIONS]\n"
+               "  --host PATH        corvalith-host (default: the one beside this program)\n"
+               "  --dir DIR          where the files are made (default: a new directory in $TMPDIR or /tmp)\n"
+               "  --rounds N         rounds of each measurement (default 5); medians, minima and maxima\n"
+               "  --sizes LIST       message sizes in MiB (default 1,10,100,1000)\n"
+               "  --crafted MIB      size of the inputs made to be slow (default 20)\n"
+               "  --entries N        entries of the dialog's list (default 100000)\n"
+               "  --wine DIR         also under Wine: a Windows build directory (build/win32)\n"
+               "  --altermime PATH   altermime to time beside (default: the one on PATH, if any)\n"
+               "  --only LIST        only these parts: sizes, crafted, dialog, wine\n"
+               "  --smoke            one round of everything, small: that the benchmark runs\n");
   return 2;
+}
+
+std::vector<size_t> ParseSizes(const std::string& value) {
+  std::vector<size_t> sizes;
+  for (size_t at = 0; at < value.size();) {
+    size_t comma = value.find(',', at);
+    if (comma == std::string::npos) comma = value.size();
+    sizes.push_back(std::strtoul(value.substr(at, comma - at).c_str(), nullptr, 10));
+    at = comma + 1;
+  }
+  return sizes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::strcmp(argv[1], "--measure") == 0) {
-    return Measure(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
-  }
-  std::string library = DefaultLibraryPath();
-  std::string dir;
-  int runs = 7;
-  std::vector<size_t> sizes = {1, 10, 100};
+  Options o;
+  o.host = Directory(SelfPath()) + "/corvalith-host";
+  o.altermime = FindOnPath("altermime");
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--smoke") {
+      o.smoke = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
-    if (arg == "--library") {
-      library = AbsolutePath(value);
+    if (arg == "--host") {
+      o.host = value;
     } else if (arg == "--dir") {
-      dir = AbsolutePath(value);
-    } else if (arg == "--runs") {
-      runs = std::max(1, std::atoi(value.c_str()));
+      o.dir = value;
+    } else if (arg == "--rounds") {
+      o.rounds = std::max(1, std::atoi(value.c_str()));
     } else if (arg == "--sizes") {
-      sizes.clear();
-      for (size_t at = 0; at < value.size();) {
-        size_t comma = value.find(',', at);
-        if (comma == std::string::npos) comma = value.size();
-        sizes.push_back(std::strtoul(value.substr(at, comma - at).c_str(), nullptr, 10));
-        at = comma + 1;
-      }
+      o.sizes = ParseSizes(value);
+    } else if (arg == "--crafted") {
+      o.pathologicalMiB = std::strtoul(value.c_str(), nullptr, 10);
+    } else if (arg == "--entries") {
+      o.dialogEntries = std::strtoul(value.c_str(), nullptr, 10);
+    } else if (arg == "--wine") {
+      o.wine = value;
+    } else if (arg == "--only") {
+      o.only = value;
+    } else if (arg == "--altermime") {
+      o.altermime = value;
     } else {
       return Usage();
     }
   }
-  bool madeDir = dir.empty();
+  if (o.smoke) {
+    o.rounds = 1;
+    o.sizes = {1};
+    o.pathologicalMiB = 1;
+    o.dialogEntries = 1000;
+    o.wineMiB = 1;
+  }
+  bool madeDir = o.dir.empty();
   if (madeDir) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvalith-bench-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return std::perror("mkdtemp"), 1;
-    dir = pattern;
+    o.dir = pattern;
   }
-
-  // One signature in turn, as a user's list would hold it.
-  const std::string config = dir + "/config";
-  const std::string signature = config + "/Corvalith/sig.txt";
-  std::string mkdirs = "mkdir -p '" + config + "/Corvalith'";
-  if (std::system(mkdirs.c_str()) != 0 ||
-      !WriteFile(config + "/Corvalith/Corvalith.ini", "Corvalith v1.01 INI\r\n1\r\nsequential\r\n0\r\nsig.txt\r\n") ||
-      !WriteFile(signature, "-- \r\nAda Lovelace\r\nAnalytical Engines Ltd., Marylebone\r\n")) {
-    std::fprintf(stderr, "corvalith-bench: cannot make the configuration in %s\n", dir.c_str());
-    return 1;
-  }
-
-  const std::string self = SelfPath();
-  std::printf("library: %s\nmessages in: %s\nruns: %d (median shown), CR LF line ends\n\n", library.c_str(),
-              dir.c_str(), runs);
-  std::printf("%-9s %8s %13s %9s %7s %11s %11s\n", "message", "MiB", "translate ms", "cat ms", "ratio", "peak MiB",
-              "limit MiB");
-  int status = 0;
-  for (size_t size : sizes) {
-    for (bool multipart : {false, true}) {
-      const char* kind = multipart ? "multipart" : "plain";
-      std::string message = dir + "/" + kind + "-" + std::to_string(size) + ".eml";
-      std::string output = dir + "/out.eml";
-      if (!MakeMessage(message, size * kMiB, multipart)) return std::perror(message.c_str()), 1;
-      // One untimed run of each first, so both find the files in the page cache.
-      TimeCat(message, signature, output);
-      Measured translated = RunMeasure(self, library, config, message, output, runs);
-      if (!translated.ok) {
-        std::fprintf(stderr, "corvalith-bench: the translation of %s failed\n", message.c_str());
-        status = 1;
-        continue;
-      }
-      std::vector<double> cat;
-      for (int i = 0; i < runs; ++i) cat.push_back(TimeCat(message, signature, output));
-      double bytes = static_cast<double>(size * kMiB);
-      double limit = 1.1 * bytes / kMiB + 8;
-      double translateMs = Median(translated.times);
-      double catMs = Median(cat);
-      std::printf("%-9s %8zu %13.1f %9.1f %6.2fx %11.1f %11.1f\n", kind, size, translateMs, catMs, translateMs / catMs,
-                  translated.peakKiB / 1024, limit);
-      std::fflush(stdout);
-      unlink(message.c_str());
-      unlink(output.c_str());
-    }
-  }
+  int status = Bench(o).Run();
   if (madeDir) {
-    std::string cleanup = "rm -rf '" + dir + "'";
+    std::string cleanup = "rm -rf '" + o.dir + "'";
     if (std::system(cleanup.c_str()) != 0) status = 1;
   }
   return status;

@@ -10,7 +10,8 @@
 // - OK stores the rows in their sorted order, finds the last signature
 //   among them and writes a file that reads back as the same list;
 //   Cancel changes neither the list nor the file;
-// - the window ends as wide as the Advanced flag says.
+// - the window ends as wide as the Advanced flag says;
+// - the list filled at once on opening is the list filled row by row.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/config_dlg.hpp"
+#include "core/list_box_rows.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "fuzz_support.hpp"
@@ -67,8 +69,7 @@ class ScriptedToolkit final : public DialogToolkit {
   explicit ScriptedToolkit(FuzzedDataProvider& data) : data_(data) {}
 
   DialogFields shown;
-  std::vector<std::string> rows;
-  int selected = -1;
+  ListBoxRows rows;
   WindowRect rect{10, 20, 10 + 513, 20 + 298};
   bool ended = false;
   DialogEnd end = DialogEnd::kCancel;
@@ -79,13 +80,13 @@ class ScriptedToolkit final : public DialogToolkit {
   DialogEnd RunModal(DialogHandler& handler) override {
     handler.OnOpen();
     for (int steps = 0; !ended && steps < 64 && data_.remaining_bytes() > 0; ++steps) {
-      Check(shown.total == rows.size(), "the Total field counts the rows");
+      Check(shown.total == static_cast<uint32_t>(rows.Count()), "the Total field counts the rows");
       switch (data_.ConsumeIntegralInRange(0, 6)) {
         case 0:
           handler.OnCommand(dialog_ids::kAdd);
           break;
         case 1:
-          selected = data_.ConsumeIntegralInRange<int>(-1, static_cast<int>(rows.size()) - 1);
+          rows.Select(data_.ConsumeIntegralInRange<int>(-1, rows.Count() - 1));
           handler.OnCommand(dialog_ids::kRemove);
           break;
         case 2:
@@ -95,7 +96,7 @@ class ScriptedToolkit final : public DialogToolkit {
           handler.OnCommand(dialog_ids::kAdvanced);
           break;
         case 4:
-          rowsAtOk = rows;
+          rowsAtOk = rows.rows();
           lastAtOk = shown.lastSignature;
           handler.OnCommand(dialog_ids::kOk);
           break;
@@ -123,24 +124,24 @@ class ScriptedToolkit final : public DialogToolkit {
   void TransferFromControls(DialogFields& fields) override { fields = shown; }
   WindowRect GetWindowRect() override { return rect; }
   void SetWindowRect(const WindowRect& r) override { rect = r; }
-  void AddRow(const std::string& text) override {
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SortedRowPosition(rows, text)), text);
+  void AddRow(const std::string& text) override { rows.Add(text); }
+  void AddRows(const std::vector<std::string>& texts) override {
+    // As AddRow for each in turn would have it.
+    ListBoxRows oneByOne = rows;
+    for (const std::string& text : texts) oneByOne.Add(text);
+    rows.AddAll(texts);
+    Check(rows.rows() == oneByOne.rows() && rows.Selected() == oneByOne.Selected(),
+          "a list filled at once is the list filled row by row");
   }
-  void DeleteRow(int position) override {
-    Check(position >= 0 && position < RowCount(), "a row that is there is deleted");
-    rows.erase(rows.begin() + position);
-    if (selected == position)
-      selected = -1;
-    else if (selected > position)
-      --selected;
-  }
+  void DeleteRow(int position) override { Check(rows.Delete(position), "a row that is there is deleted"); }
   std::string RowText(int position) override {
-    Check(position >= 0 && position < RowCount(), "a row that is there is read");
-    return rows[static_cast<size_t>(position)];
+    const std::string* text = rows.Text(position);
+    Check(text != nullptr, "a row that is there is read");
+    return *text;
   }
-  int RowCount() override { return static_cast<int>(rows.size()); }
-  int SelectedRow() override { return selected; }
-  void SelectRow(int position) override { selected = position >= 0 && position < RowCount() ? position : -1; }
+  int RowCount() override { return rows.Count(); }
+  int SelectedRow() override { return rows.Selected(); }
+  void SelectRow(int position) override { rows.Select(position); }
   std::optional<std::string> ChooseFileToOpen(const FileOpenRequest& request) override {
     Check(request.initialDirectory == SignatureDir(), "the file-open dialog starts in the signature directory");
     if (data_.ConsumeBool()) return std::nullopt;
@@ -227,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
 
   Check(written, "OK writes the settings");
-  Check(ui.rows.empty(), "OK takes every row");
+  Check(ui.rows.Count() == 0, "OK takes every row");
   const SignatureListState stored = SignatureList;
   Check(stored.count == static_cast<int32_t>(ui.rowsAtOk.size()), "OK counts the rows");
   Check(ui.rowsAtOk.empty() ? !stored.files.has_value() : stored.files == ui.rowsAtOk,

@@ -30,21 +30,6 @@ bool SameCharacter(char a, char b) { return a == b || (IsSeparator(a) && IsSepar
 
 }  // namespace
 
-size_t SortedRowPosition(const std::vector<std::string>& rows, const std::string& text) {
-  auto lessIgnoringCase = [](const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-      unsigned char x = AsciiLower(static_cast<unsigned char>(a[i]));
-      unsigned char y = AsciiLower(static_cast<unsigned char>(b[i]));
-      if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-  };
-  size_t position = 0;
-  while (position < rows.size() && !lessIgnoringCase(text, rows[position])) ++position;
-  return position;
-}
-
 std::string MakeRelativePath(const std::string& path, const std::string& directory) {
   std::string lowerPath = ToLower(path);
   std::string lowerDirectory = ToLower(directory);
@@ -60,9 +45,14 @@ void ConfigDlg::OnOpen() {
   toolkit_.TransferToControls(fields);
   if (!advancedShown) MoveRightEdge(-kAdvancedWidth);
   if (SignatureList.files) {
+    std::vector<std::string> entries;
+    entries.reserve(SignatureList.files->size());
     for (int32_t i = 0; i < SignatureList.count; ++i) {
-      if (const std::string* entry = SignatureEntry(i)) toolkit_.AddRow(*entry);
+      if (const std::string* entry = SignatureEntry(i)) entries.push_back(*entry);
     }
+    // All at once: one by one, a sorted insert each, a long list would
+    // fill in time that grows with the square of its length.
+    toolkit_.AddRows(entries);
     // A last index from a hand-edited file may lie outside the list: then
     // no signature is shown as the last one.
     const std::string* last = SignatureEntry(SignatureList.lastIndex);
@@ -142,13 +132,17 @@ void ConfigDlg::OnOK() {
   SignatureList.mode = fields.choice == 1 ? ChoiceMode::Sequential : ChoiceMode::Random;
   ReplaceSignatureFiles();
   SignatureList.lastIndex = 0;
-  // The rows go in in the list box's sorted order.
-  for (int32_t i = 0; toolkit_.RowCount() > 0 && i < SignatureList.count; ++i) {
-    std::string row = toolkit_.RowText(0);
+  // The rows go in in the list box's sorted order, the top row first, and
+  // leave the list box. They are read from the top and then deleted from the
+  // bottom up: a list box moves every row below a deleted one up, so taking
+  // each row off the top would move the whole list once per row.
+  const int32_t taken = std::max(0, std::min(toolkit_.RowCount(), SignatureList.count));
+  for (int32_t i = 0; i < taken; ++i) {
+    std::string row = toolkit_.RowText(i);
     if (row == fields.lastSignature) SignatureList.lastIndex = i;
     (*SignatureList.files)[static_cast<size_t>(i)] = row;
-    toolkit_.DeleteRow(0);
   }
+  for (int32_t i = taken - 1; i >= 0; --i) toolkit_.DeleteRow(i);
   // The list stays as confirmed, so that the next OK tries the save again.
   if (!WriteSettings(SettingsPath(signatureDir))) toolkit_.ShowMessageBox(messages::kCouldNotSave);
   toolkit_.EndModal(DialogEnd::kOk);

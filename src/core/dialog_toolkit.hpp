@@ -1,7 +1,7 @@
 // What the configuration dialog asks of a window toolkit: the few operations
 // its logic needs, so that the same ConfigDlg runs on a Win32 dialog, on a
 // console and on a test's fake. Every toolkit keeps its list box sorted the
-// way the standard sorted list box does (SortedRowPosition).
+// way the standard sorted list box does (list_box_rows.hpp).
 #pragma once
 
 #include <cstdint>
@@ -84,9 +84,13 @@ class DialogToolkit {
   virtual void SetWindowRect(const WindowRect& rect) = 0;
 
   // The list box. Positions count from 0; AddRow puts the row at its sorted
-  // place. SelectedRow is -1 when none is; SelectRow of a position past the
-  // last row selects none.
+  // place, and the selected row stays selected. SelectedRow is -1 when none
+  // is; SelectRow of a position past the last row selects none.
   virtual void AddRow(const std::string& text) = 0;
+  // Adds every one of `texts` where AddRow, called for each in turn, would
+  // put it, without the cost of so many single inserts: a list of 100,000
+  // rows fills at once.
+  virtual void AddRows(const std::vector<std::string>& texts) = 0;
   virtual void DeleteRow(int position) = 0;
   virtual std::string RowText(int position) = 0;
   virtual int RowCount() = 0;
@@ -100,10 +104,5 @@ class DialogToolkit {
   // A message box with the single button OK; returns once it is dismissed.
   virtual void ShowMessageBox(const char* text) = 0;
 };
-
-// Where a sorted list box puts `text` among `rows`: rows are ordered by
-// their text without regard to letter case, and a new row goes after those
-// that compare equal to it.
-size_t SortedRowPosition(const std::vector<std::string>& rows, const std::string& text);
 
 }  // namespace corvalith

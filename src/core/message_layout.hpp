@@ -2,9 +2,10 @@
 // multipart layout (before the boundary delimiter line that follows the first
 // "Content-Type: text/plain" header after the boundary parameter).
 //
-// The message is taken as the file holds it, by length: a CR LF pair counts
-// as one line feed, as text mode reads it, and a NUL byte is a character
-// like any other, so every byte of the message reaches the output.
+// The message is taken as the file holds it, by length, and read by the
+// line-end rule (line_ends.hpp): a CR LF pair counts as one line feed. A NUL
+// byte is a character like any other, so every byte reaches the output.
+// Every search is linear in the message's length (text_search.hpp).
 #pragma once
 
 #include <cstddef>

@@ -9,14 +9,14 @@ namespace {
 
 // Opens `path` for reading unless it is longer than a path may be: such a
 // path is taken as one that cannot be valid, and nothing is opened.
-std::unique_ptr<TextInputFile> OpenWithinLimit(const std::string& path) {
-  if (path.size() > kMaxSignaturePath) return std::make_unique<TextInputFile>();
-  return std::make_unique<TextInputFile>(path, true);
+std::unique_ptr<platform::File> OpenWithinLimit(const std::string& path) {
+  if (path.size() > kMaxSignaturePath) return nullptr;
+  return platform::CurrentPlatform().Open(path, platform::OpenMode::kRead);
 }
 
 }  // namespace
 
-std::unique_ptr<TextInputFile> OpenSignatureFile() {
+std::unique_ptr<platform::File> OpenSignatureFile() {
   const std::string base = configDir.value_or("");
   if (SignatureList.count <= 0) return OpenWithinLimit(base + kFallbackSignature);
 
@@ -29,8 +29,7 @@ std::unique_ptr<TextInputFile> OpenSignatureFile() {
   // A relative entry is found here; a full path normally fails here, as it
   // leads through a directory that does not exist.
   auto file = OpenWithinLimit(base + kSignatureDirPrefix + entry);
-  if (file->good()) return file;
-  file->close();
+  if (file != nullptr) return file;
   // A full path, or one relative to the current directory (start-up left
   // it at configDir). The outcome of this attempt is final.
   return OpenWithinLimit(entry);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/text_file.hpp"
+#include "platform/platform.hpp"
 
 namespace corvalith {
 
@@ -17,16 +17,16 @@ inline constexpr const char kFallbackSignature[] = "\\CORVALITH\\BOGUS.TXT";
 // Between configDir and a list entry, on the first attempt.
 inline constexpr const char kSignatureDirPrefix[] = "\\CORVALITH\\";
 
-// Opens the signature file for the next translation, in text mode, creating
+// Opens the signature file for the next translation, for reading, creating
 // a missing file in an existing directory:
 //   - count 0 or below: configDir + "\CORVALITH\BOGUS.TXT", one attempt;
 //     ChooseSignature is not called.
 //   - count above 0: the entry at ChooseSignature()'s index, first under
 //     configDir + "\CORVALITH\", then, if that did not open, by itself.
-// The stream returned is not good when the last attempt failed. A composed
+// Null when the last attempt failed. A composed
 // path longer than kMaxSignaturePath cannot be a valid path: that
 // attempt is not made and counts as failed (an invalid path), so the second
 // attempt decides, or, for the fallback, the bad-file-name reply follows.
-std::unique_ptr<TextInputFile> OpenSignatureFile();
+std::unique_ptr<platform::File> OpenSignatureFile();
 
 }  // namespace corvalith

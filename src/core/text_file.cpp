@@ -76,30 +76,6 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-// A large read goes straight into the caller's buffer and is converted
-// there: a whole message is read with no second copy of it.
-std::streamsize TextFileBuf::xsgetn(char* s, std::streamsize n) {
-  std::streamsize done = 0;
-  while (done < n) {
-    std::streamsize buffered = egptr() - gptr();
-    if (buffered > 0) {
-      std::streamsize take = std::min(buffered, n - done);
-      std::memcpy(s + done, gptr(), static_cast<size_t>(take));
-      gbump(static_cast<int>(take));
-      done += take;
-      continue;
-    }
-    if (static_cast<size_t>(n - done) >= kAreaSize) {
-      size_t got = ReadTranslated(s + done, static_cast<size_t>(n - done));
-      if (got == 0) break;
-      done += static_cast<std::streamsize>(got);
-    } else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
-      break;
-    }
-  }
-  return done;
-}
-
 bool TextFileBuf::WriteTranslated(const char* s, size_t n) {
   if (file_ == nullptr || failed_) return false;
   if (staging_.size() < 2 * kAreaSize) staging_.resize(2 * kAreaSize);
@@ -128,61 +104,6 @@ bool TextFileBuf::WriteTranslated(const char* s, size_t n) {
     n -= take;
   }
   return true;
-}
-
-int64_t TextFileBuf::ReadFileForm(char* buffer, size_t size) {
-  if (file_ == nullptr || gptr() != egptr() || pendingCR_) return -1;
-  size_t done = 0;
-  while (done < size) {
-    int64_t got = file_->Read(buffer + done, size - done);
-    if (got < 0) {
-      failed_ = true;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  rawPosition_ += static_cast<int64_t>(done);
-  return static_cast<int64_t>(done);
-}
-
-bool TextFileBuf::PutBytes(const char* data, size_t size) {
-  if (!file_->Write(data, size)) return false;
-  rawPosition_ += static_cast<int64_t>(size);
-  return true;
-}
-
-bool TextFileBuf::Emit(const char* data, size_t size, size_t& staged) {
-  const bool large = size >= kAreaSize;
-  if (large || staged + size > staging_.size()) {
-    if (staged > 0 && !PutBytes(staging_.data(), staged)) return false;
-    staged = 0;
-  }
-  if (large) return PutBytes(data, size);
-  std::memcpy(staging_.data() + staged, data, size);
-  staged += size;
-  return true;
-}
-
-bool TextFileBuf::WriteFileForm(const char* text, size_t size) {
-  if (file_ == nullptr || failed_ || !FlushPutArea()) return false;
-  if (staging_.size() < 2 * kAreaSize) staging_.resize(2 * kAreaSize);
-  const char* end = text + size;
-  const char* pending = text;  // start of what is not yet handed on
-  size_t staged = 0;
-  bool ok = true;
-  for (const char* at = text; ok;) {
-    const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-    if (lf == nullptr) break;
-    at = lf + 1;
-    if (lf > text && lf[-1] == '\r') continue;  // a pair: already as the file holds it
-    ok = Emit(pending, static_cast<size_t>(lf - pending), staged) && Emit("\r\n", 2, staged);
-    pending = at;
-  }
-  ok = ok && Emit(pending, static_cast<size_t>(end - pending), staged);
-  ok = ok && (staged == 0 || PutBytes(staging_.data(), staged));
-  if (!ok) failed_ = true;
-  return ok;
 }
 
 bool TextFileBuf::FlushPutArea() {
@@ -267,10 +188,6 @@ TextOutputFile::TextOutputFile(const std::string& path)
     : std::ostream(nullptr), buf_(OpenOrNull(path, platform::OpenMode::kWriteTruncate, nullptr)) {
   init(&buf_);
   if (!buf_.is_open()) setstate(std::ios_base::failbit);
-}
-
-void TextOutputFile::write_file_form(const char* text, size_t size) {
-  if (!good() || !buf_.WriteFileForm(text, size)) setstate(std::ios_base::badbit);
 }
 
 bool TextOutputFile::close() {

@@ -113,9 +113,12 @@ class Platform {
   virtual IconHandle LoadResourceIcon(int resourceId) = 0;
 
   // A buffer of `size` bytes for a whole file's text, filled at once by one
-  // read; null when the memory cannot be had. Given back, with its size,
-  // through ReleaseText. (A message can be large: on Linux such a buffer is
-  // backed by huge pages, which spares the read a page fault every 4 KiB.)
+  // read, or for the output on its way to the file; null when the memory
+  // cannot be had. Given back, with its size, through ReleaseText. The
+  // native buffers start on a page boundary: the kernel copies to and from
+  // such a buffer at about twice the speed of one that is not. (A message
+  // can be large: on Linux a large buffer is backed by huge pages, which
+  // spares the read a page fault every 4 KiB.)
   virtual char* AllocateText(size_t size) { return static_cast<char*>(std::malloc(size)); }
   virtual void ReleaseText(char* text, size_t) { std::free(text); }
 };

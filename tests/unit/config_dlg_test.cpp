@@ -65,11 +65,11 @@ TEST_F(ConfigDlgTest, OpeningShowsTheListSortedAndOkStoresItInThatOrder) {
 
   EXPECT_EQ(Run(), DialogEnd::kOk);
 
-  EXPECT_EQ(opened.rows, Rows({"a.txt", "B.txt", "c.txt"}));
+  EXPECT_EQ(opened.list.rows(), Rows({"a.txt", "B.txt", "c.txt"}));
   EXPECT_EQ(opened.shown.total, 3u);
   EXPECT_EQ(opened.shown.lastSignature, "c.txt");
   EXPECT_EQ(opened.shown.choice, 1);
-  EXPECT_EQ(opened.selected, -1);
+  EXPECT_EQ(opened.list.Selected(), -1);
   EXPECT_TRUE(opened.messages.empty());
 
   EXPECT_EQ(SignatureList.count, 3);
@@ -77,7 +77,7 @@ TEST_F(ConfigDlgTest, OpeningShowsTheListSortedAndOkStoresItInThatOrder) {
   EXPECT_EQ(SignatureList.lastIndex, 2);
   EXPECT_EQ(SignatureList.mode, ChoiceMode::Sequential);
   EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "3", "sequential", "2", "a.txt", "B.txt", "c.txt"}));
-  EXPECT_TRUE(ui.rows.empty());
+  EXPECT_TRUE(ui.list.rows().empty());
 }
 
 TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
@@ -97,7 +97,7 @@ TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
     Run();
 
     EXPECT_EQ(opened.messages, c.message ? Rows({messages::kNoSignatureList}) : Rows());
-    EXPECT_TRUE(opened.rows.empty());
+    EXPECT_TRUE(opened.list.rows().empty());
     EXPECT_EQ(opened.shown.total, 0u);
     EXPECT_EQ(opened.shown.choice, -1);
     EXPECT_EQ(opened.shown.lastSignature, "");
@@ -189,7 +189,7 @@ TEST_F(ConfigDlgTest, AddPutsEachChosenFileAtItsSortedPlaceAndCountsIt) {
   EXPECT_EQ(ui.fileRequests[0].filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, ".txt");
   EXPECT_EQ(ui.fileRequests[0].initialDirectory, signatureDir);
-  EXPECT_EQ(added.rows, Rows({"b.txt", "d:\\other\\a.txt", "zed.txt", "zed.txt"}));
+  EXPECT_EQ(added.list.rows(), Rows({"b.txt", "d:\\other\\a.txt", "zed.txt", "zed.txt"}));
   EXPECT_EQ(added.shown.total, 4u);
   EXPECT_EQ(added.shown.lastSignature, "b.txt");
   EXPECT_EQ(SignatureList.files, Entries({"b.txt", "d:\\other\\a.txt", "zed.txt", "zed.txt"}));
@@ -238,7 +238,7 @@ TEST_F(ConfigDlgTest, RemoveWithoutASelectionChangesNothing) {
 
   Run();
 
-  EXPECT_EQ(removed.rows, Rows({"a", "b"}));
+  EXPECT_EQ(removed.list.rows(), Rows({"a", "b"}));
   EXPECT_EQ(removed.shown.total, 2u);
   EXPECT_EQ(removed.shown.lastSignature, "b");
   EXPECT_EQ(SignatureList.files, Entries({"a", "b"}));
@@ -289,7 +289,7 @@ TEST_P(ConfigDlgRemoveTest, ShowsAndStores) {
 
   Run();
 
-  EXPECT_EQ(removed.selected, c.selected);
+  EXPECT_EQ(removed.list.Selected(), c.selected);
   EXPECT_EQ(removed.shown.total, c.files.size() + c.added.size() - 1);
   EXPECT_EQ(removed.shown.lastSignature, c.lastSignature);
   EXPECT_EQ(removed.shown.choice, 1);

@@ -9,7 +9,7 @@ std::function<void(DialogHandler&)> FakeDialogToolkit::Press(int id) {
 }
 
 std::function<void(DialogHandler&)> FakeDialogToolkit::Select(int row) {
-  return [this, row](DialogHandler&) { selected = row; };
+  return [this, row](DialogHandler&) { list.Select(row); };
 }
 
 std::function<void(DialogHandler&)> FakeDialogToolkit::Choose(int32_t choice) {
@@ -33,28 +33,13 @@ void FakeDialogToolkit::EndModal(DialogEnd end) {
   ended = end;
 }
 
-void FakeDialogToolkit::AddRow(const std::string& text) {
-  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(SortedRowPosition(rows, text)), text);
-}
-
-void FakeDialogToolkit::DeleteRow(int position) {
-  ASSERT_TRUE(position >= 0 && position < RowCount()) << "no row " << position;
-  rows.erase(rows.begin() + position);
-  // As a list box does: the selection goes with the row, and the rows
-  // below it move up.
-  if (selected == position) {
-    selected = -1;
-  } else if (selected > position) {
-    --selected;
-  }
-}
+void FakeDialogToolkit::DeleteRow(int position) { EXPECT_TRUE(list.Delete(position)) << "no row " << position; }
 
 std::string FakeDialogToolkit::RowText(int position) {
-  EXPECT_TRUE(position >= 0 && position < RowCount()) << "no row " << position;
-  return position >= 0 && position < RowCount() ? rows[static_cast<size_t>(position)] : std::string();
+  const std::string* text = list.Text(position);
+  EXPECT_NE(text, nullptr) << "no row " << position;
+  return text != nullptr ? *text : std::string();
 }
-
-void FakeDialogToolkit::SelectRow(int position) { selected = position >= 0 && position < RowCount() ? position : -1; }
 
 std::optional<std::string> FakeDialogToolkit::ChooseFileToOpen(const FileOpenRequest& request) {
   fileRequests.push_back(request);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dialog_toolkit.hpp"
+#include "core/list_box_rows.hpp"
 
 namespace corvalith::testing {
 
@@ -16,8 +17,7 @@ class FakeDialogToolkit final : public DialogToolkit {
  public:
   // What the controls show.
   DialogFields shown;
-  std::vector<std::string> rows;
-  int selected = -1;
+  ListBoxRows list;
   WindowRect rect{100, 50, 100 + 513, 50 + 298};
 
   std::vector<std::string> messages;
@@ -40,12 +40,13 @@ class FakeDialogToolkit final : public DialogToolkit {
   void TransferFromControls(DialogFields& fields) override { fields = shown; }
   WindowRect GetWindowRect() override { return rect; }
   void SetWindowRect(const WindowRect& r) override { rect = r; }
-  void AddRow(const std::string& text) override;
+  void AddRow(const std::string& text) override { list.Add(text); }
+  void AddRows(const std::vector<std::string>& texts) override { list.AddAll(texts); }
   void DeleteRow(int position) override;
   std::string RowText(int position) override;
-  int RowCount() override { return static_cast<int>(rows.size()); }
-  int SelectedRow() override { return selected; }
-  void SelectRow(int position) override;
+  int RowCount() override { return list.Count(); }
+  int SelectedRow() override { return list.Selected(); }
+  void SelectRow(int position) override { list.Select(position); }
   std::optional<std::string> ChooseFileToOpen(const FileOpenRequest& request) override;
   void ShowMessageBox(const char* text) override { messages.emplace_back(text); }
 };

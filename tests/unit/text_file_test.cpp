@@ -141,52 +141,5 @@ TEST(TextWrite, CaseInsensitiveLookup) {
   EXPECT_EQ(line, "x");
 }
 
-// Text kept in the file's form: pairs go out as they are, lone line feeds
-// gain a CR. Long stretches are written where they stand and short ones
-// staged; the order must survive the mix.
-TEST(TextWrite, FileFormKeepsPairsAndCompletesLoneLineFeeds) {
-  TempDir dir;
-  const std::string longStretch(150 * 1024, 'p');
-  std::string text;
-  std::string expected;
-  for (int i = 0; i < 3; ++i) {
-    text += "short\nline\r\n" + longStretch + "\r\n" + longStretch + "\nend\r\r\n";
-    expected += "short\r\nline\r\n" + longStretch + "\r\n" + longStretch + "\r\nend\r\r\n";
-  }
-  text += "\n";
-  expected += "\r\n";
-  {
-    TextOutputFile out(dir / "o.txt");
-    out << "head" << std::endl;
-    out.write_file_form(text.data(), text.size());
-    out << std::endl;
-    EXPECT_TRUE(out.close());
-  }
-  EXPECT_EQ(ReadBytes(dir / "o.txt"), "head\r\n" + expected + "\r\n");
-}
-
-TEST(TextWrite, FileFormFailureIsReported) {
-  TempDir dir;
-  testing::FakePlatform fake;
-  fake.writeBudget = 100;
-  TextOutputFile out(dir / "o.txt");
-  const std::string text(300 * 1024, 'q');
-  out.write_file_form(text.data(), text.size());
-  EXPECT_TRUE(out.bad());
-  EXPECT_FALSE(out.close());
-}
-
-TEST(TextRead, FileFormDeliversTheBytesAsTheyStand) {
-  TempDir dir;
-  const std::string bytes = "a\r\nb\rc\n" + std::string(100 * 1024, 'z');
-  WriteBytes(dir / "f.txt", bytes);
-  TextInputFile in(dir / "f.txt", false);
-  std::string got(bytes.size() + 10, '\0');
-  EXPECT_EQ(in.read_file_form(got.data(), got.size()), static_cast<int64_t>(bytes.size()));
-  got.resize(bytes.size());
-  EXPECT_EQ(got, bytes);
-  EXPECT_TRUE(in.close());
-}
-
 }  // namespace
 }  // namespace corvalith

@@ -92,10 +92,10 @@ bool ConsoleToolkit::Execute(const std::string& line, DialogHandler& handler) {
       out_ << "no row \"" << rest << "\"\n";
       return true;
     }
-    selected_ = position;
+    rows_.Select(position);
     if (verb == "remove") handler.OnCommand(ids::kRemove);
   } else if (verb == "remove") {
-    if (selected_ < 0) out_ << "(no row is selected)\n";
+    if (rows_.Selected() < 0) out_ << "(no row is selected)\n";
     handler.OnCommand(ids::kRemove);
   } else if ((verb == "random" || verb == "sequential") && rest.empty()) {
     shown_.choice = verb == "random" ? 0 : 1;
@@ -114,16 +114,17 @@ bool ConsoleToolkit::Execute(const std::string& line, DialogHandler& handler) {
 int ConsoleToolkit::ParseRow(const std::string& word) const {
   if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9) return -1;
   int number = std::stoi(word);
-  return number >= 1 && number <= static_cast<int>(rows_.size()) ? number - 1 : -1;
+  return number >= 1 && number <= rows_.Count() ? number - 1 : -1;
 }
 
 void ConsoleToolkit::Show() {
   const bool advanced = rect_.right - rect_.left >= kFullRect.right - kFullRect.left;
   out_ << "\nCorvalith Configuration\n"
        << "  Signature Files                Total signatures: " << shown_.total << "\n";
-  if (rows_.empty()) out_ << "      (none)\n";
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    out_ << (static_cast<int>(i) == selected_ ? "  > " : "    ") << (i + 1) << "  " << rows_[i] << "\n";
+  const std::vector<std::string>& rows = rows_.rows();
+  if (rows.empty()) out_ << "      (none)\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    out_ << (static_cast<int>(i) == rows_.Selected() ? "  > " : "    ") << (i + 1) << "  " << rows[i] << "\n";
   }
   auto radio = [this](int32_t choice) { return shown_.choice == choice ? "(*)" : "( )"; };
   out_ << "  Choose signature: " << radio(0) << " At random  " << radio(1) << " Sequentially\n"
@@ -141,25 +142,10 @@ std::optional<std::string> ConsoleToolkit::ReadLine(const char* prompt) {
   return line;
 }
 
-void ConsoleToolkit::AddRow(const std::string& text) {
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(SortedRowPosition(rows_, text)), text);
-}
-
-void ConsoleToolkit::DeleteRow(int position) {
-  if (position < 0 || position >= RowCount()) return;
-  rows_.erase(rows_.begin() + position);
-  if (selected_ == position) {
-    selected_ = -1;
-  } else if (selected_ > position) {
-    --selected_;
-  }
-}
-
 std::string ConsoleToolkit::RowText(int position) {
-  return position >= 0 && position < RowCount() ? rows_[static_cast<size_t>(position)] : std::string();
+  const std::string* text = rows_.Text(position);
+  return text != nullptr ? *text : std::string();
 }
-
-void ConsoleToolkit::SelectRow(int position) { selected_ = position >= 0 && position < RowCount() ? position : -1; }
 
 std::optional<std::string> ConsoleToolkit::ChooseFileToOpen(const FileOpenRequest& request) {
   std::optional<std::string> typed = pendingPath_;

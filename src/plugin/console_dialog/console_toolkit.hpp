@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/dialog_toolkit.hpp"
+#include "core/list_box_rows.hpp"
 
 namespace corvalith {
 
@@ -28,12 +29,13 @@ class ConsoleToolkit final : public DialogToolkit {
   void TransferFromControls(DialogFields& fields) override { fields = shown_; }
   WindowRect GetWindowRect() override { return rect_; }
   void SetWindowRect(const WindowRect& rect) override { rect_ = rect; }
-  void AddRow(const std::string& text) override;
-  void DeleteRow(int position) override;
+  void AddRow(const std::string& text) override { rows_.Add(text); }
+  void AddRows(const std::vector<std::string>& texts) override { rows_.AddAll(texts); }
+  void DeleteRow(int position) override { rows_.Delete(position); }
   std::string RowText(int position) override;
-  int RowCount() override { return static_cast<int>(rows_.size()); }
-  int SelectedRow() override { return selected_; }
-  void SelectRow(int position) override;
+  int RowCount() override { return rows_.Count(); }
+  int SelectedRow() override { return rows_.Selected(); }
+  void SelectRow(int position) override { rows_.Select(position); }
   std::optional<std::string> ChooseFileToOpen(const FileOpenRequest& request) override;
   void ShowMessageBox(const char* text) override;
 
@@ -52,8 +54,7 @@ class ConsoleToolkit final : public DialogToolkit {
   bool interactive_;
 
   DialogFields shown_;
-  std::vector<std::string> rows_;
-  int selected_ = -1;
+  ListBoxRows rows_;
   WindowRect rect_;
   std::optional<DialogEnd> ended_;
   // The path typed after "add", answered by the next file-open dialog.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/list_box_rows.hpp"
 #include "core/signature_list.hpp"
 #include "plugin/config_toolkit.hpp"
 #include "plugin/resources/resource_ids.h"
@@ -70,6 +71,31 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   }
 
   void AddRow(const std::string& text) override { List(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+  // A list box's own sorted insert compares each new row with a dozen or so
+  // others by the locale's rules, which takes seconds for 100,000 rows under
+  // Wine. Filling an empty list, the rows are sorted here once, by the order
+  // every toolkit of ours keeps, and each is put at the end; later rows go
+  // in by the list box's own insert. The storage is set aside once, and the
+  // list is drawn once, when it is full.
+  void AddRows(const std::vector<std::string>& texts) override {
+    if (RowCount() > 0) {
+      for (const std::string& text : texts) AddRow(text);
+      return;
+    }
+    std::vector<std::string> sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(), RowSortsBefore);
+    size_t bytes = 0;
+    for (const std::string& text : sorted) bytes += text.size() + 1;
+    List(LB_INITSTORAGE, static_cast<WPARAM>(sorted.size()), static_cast<LPARAM>(bytes));
+    List(WM_SETREDRAW, FALSE, 0);
+    for (const std::string& text : sorted) {
+      List(LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    List(WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+  }
+
   void DeleteRow(int position) override { List(LB_DELETESTRING, static_cast<WPARAM>(position), 0); }
 
   std::string RowText(int position) override {
@@ -122,6 +148,7 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
 
  private:
   void OnInitDialog() override {
+    list_ = Control(ids::kSignatureList);
     handler_->OnOpen();
     CenterOnScreen();
   }
@@ -141,9 +168,10 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   }
   void OnButton(int id) override { handler_->OnCommand(id); }
 
-  LRESULT List(UINT message, WPARAM wParam, LPARAM lParam) {
-    return SendDlgItemMessageA(window(), ids::kSignatureList, message, wParam, lParam);
-  }
+  // The list box's window is looked up once, when the dialog opens: under
+  // Wine each lookup of a control by its id asks the window server, which
+  // made reading back or deleting 100,000 rows take seconds.
+  LRESULT List(UINT message, WPARAM wParam, LPARAM lParam) { return SendMessageA(list_, message, wParam, lParam); }
 
   std::string ControlText(int id) {
     std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(Control(id))) + 1);
@@ -152,6 +180,7 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
   }
 
   DialogHandler* handler_ = nullptr;
+  HWND list_ = nullptr;
 };
 
 }  // namespace

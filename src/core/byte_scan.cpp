@@ -1,0 +1,278 @@
+#include "core/byte_scan.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define CORVALITH_VECTOR_SCAN 1
+#endif
+
+namespace corvalith {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+
+uint64_t Load(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The high bit set in every byte of `word` that equals `byte`, and in no
+// other: exact, with no carry from one byte into the next.
+uint64_t MatchMask(uint64_t word, char byte) {
+  uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The first byte flagged in a mask of MatchMask (the words are loaded
+// little-endian).
+size_t FirstFlagged(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)) / 8; }
+
+bool IsLoneLineFeed(const char* bytes, size_t at) { return bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r'); }
+
+#if defined(CORVALITH_VECTOR_SCAN)
+
+// The 32-bit build cannot count on SSE2 at compile time; every processor
+// that runs it today has it, and the one that has not gets the words.
+bool HasVectorScan() {
+#if defined(__SSE2__)
+  return true;
+#else
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return has;
+#endif
+}
+
+__attribute__((target("sse2"))) int Matches16(const char* at, __m128i want) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), want));
+}
+
+__attribute__((target("sse2"))) size_t FindByteVector(std::string_view bytes, size_t from, char byte) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  const __m128i want = _mm_set1_epi8(byte);
+  size_t i = from;
+  for (; i + 32 <= n; i += 32) {
+    int low = Matches16(p + i, want);
+    int high = Matches16(p + i + 16, want);
+    if ((low | high) != 0) return i + static_cast<size_t>(__builtin_ctz(low != 0 ? low : high)) + (low != 0 ? 0 : 16);
+  }
+  return byte_scan::FindByteByWords(bytes, i, byte);
+}
+
+__attribute__((target("sse2"))) size_t FindOtherThanVector(std::string_view bytes, size_t from, char byte) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  const __m128i same = _mm_set1_epi8(byte);
+  size_t i = from;
+  for (; i + 16 <= n; i += 16) {
+    int others = ~Matches16(p + i, same) & 0xffff;
+    if (others != 0) return i + static_cast<size_t>(__builtin_ctz(others));
+  }
+  return byte_scan::FindOtherThanByWords(bytes, i, byte);
+}
+
+__attribute__((target("sse2"))) size_t FindLoneLineFeedVector(std::string_view bytes, size_t from) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  size_t i = from;
+  if (i == 0 && n > 0) {
+    if (p[0] == '\n') return 0;
+    i = 1;
+  }
+  for (; i + 16 <= n; i += 16) {
+    int lineFeeds = Matches16(p + i, lf);
+    if (lineFeeds == 0) continue;
+    // A line feed whose byte before is a CR ends a pair.
+    int lone = lineFeeds & ~Matches16(p + i - 1, cr);
+    if (lone != 0) return i + static_cast<size_t>(__builtin_ctz(lone));
+  }
+  return byte_scan::FindLoneLineFeedByWords(bytes, i);
+}
+
+#endif
+
+// One block of `width` bytes at `in` whose lone line feeds are flagged in
+// `lone` (bit k for byte k), copied to `out` with a CR before each.
+char* CompleteBlock(const char* in, size_t width, unsigned lone, char* out) {
+  for (size_t k = 0; k < width; ++k) {
+    if ((lone >> k) & 1u) *out++ = '\r';
+    *out++ = in[k];
+  }
+  return out;
+}
+
+#if defined(CORVALITH_VECTOR_SCAN)
+
+__attribute__((target("sse2"))) __m128i Load16(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+__attribute__((target("sse2"))) void Store16(char* at, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+}
+
+__attribute__((target("sse2"))) size_t CompleteLineFeedsVector(std::string_view bytes, size_t from, size_t to,
+                                                               char* out) {
+  const char* p = bytes.data();
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  char* o = out;
+  size_t i = from;
+  if (i == 0 && i < to) {
+    o = CompleteBlock(p, 1, p[0] == '\n' ? 1u : 0u, o);
+    i = 1;
+  }
+  // Each block is stored whole; one that holds lone line feeds is stored in
+  // stretches, each ended by a CR and the next stretch stored over the rest.
+  // The stretches read up to 16 bytes past the block: the loop stops that
+  // far from the end.
+  for (; i + 32 <= to; i += 16) {
+    const __m128i block = Load16(p + i);
+    Store16(o, block);
+    int lineFeeds = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+    unsigned lone = lineFeeds == 0 ? 0u : static_cast<unsigned>(lineFeeds & ~Matches16(p + i - 1, cr));
+    if (lone == 0) {
+      o += 16;
+      continue;
+    }
+    if (__builtin_popcount(lone) > 4) {
+      // Dense line feeds: a byte at a time costs less.
+      o = CompleteBlock(p + i, 16, lone, o);
+      continue;
+    }
+    size_t start = 0;
+    for (; lone != 0; lone &= lone - 1) {
+      const size_t k = static_cast<size_t>(__builtin_ctz(lone));
+      Store16(o, Load16(p + i + start));
+      o += k - start;
+      *o++ = '\r';
+      start = k;
+    }
+    Store16(o, Load16(p + i + start));
+    o += 16 - start;
+  }
+  return static_cast<size_t>(o - out) + byte_scan::CompleteLineFeedsByWords(bytes, i, to, o);
+}
+
+#endif
+
+}  // namespace
+
+size_t byte_scan::CompleteLineFeedsByWords(std::string_view bytes, size_t from, size_t to, char* out) {
+  const char* p = bytes.data();
+  char* o = out;
+  size_t i = from;
+  if (i == 0 && i < to) {
+    o = CompleteBlock(p, 1, p[0] == '\n' ? 1u : 0u, o);
+    i = 1;
+  }
+  for (; i + 8 <= to; i += 8) {
+    const uint64_t word = Load(p + i);
+    std::memcpy(o, &word, sizeof word);
+    uint64_t lineFeeds = MatchMask(word, '\n');
+    uint64_t lone = lineFeeds == 0 ? 0 : lineFeeds & ~MatchMask(Load(p + i - 1), '\r');
+    if (lone == 0) {
+      o += 8;
+      continue;
+    }
+    unsigned flags = 0;
+    for (size_t k = 0; k < 8; ++k) flags |= static_cast<unsigned>((lone >> (8 * k + 7)) & 1u) << k;
+    o = CompleteBlock(p + i, 8, flags, o);
+  }
+  for (; i < to; ++i) o = CompleteBlock(p + i, 1, IsLoneLineFeed(p, i) ? 1u : 0u, o);
+  return static_cast<size_t>(o - out);
+}
+
+size_t byte_scan::FindByteByWords(std::string_view bytes, size_t from, char byte) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = from;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t low = MatchMask(Load(p + i), byte);
+    uint64_t high = MatchMask(Load(p + i + 8), byte);
+    if (low != 0) return i + FirstFlagged(low);
+    if (high != 0) return i + 8 + FirstFlagged(high);
+  }
+  for (; i < n; ++i) {
+    if (p[i] == byte) return i;
+  }
+  return npos;
+}
+
+size_t byte_scan::FindOtherThanByWords(std::string_view bytes, size_t from, char byte) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t others = ~MatchMask(Load(p + i), byte) & (kOnes << 7);
+    if (others != 0) return i + FirstFlagged(others);
+  }
+  for (; i < n; ++i) {
+    if (p[i] != byte) return i;
+  }
+  return npos;
+}
+
+size_t byte_scan::FindLoneLineFeedByWords(std::string_view bytes, size_t from) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = from;
+  if (i == 0 && n > 0) {
+    if (p[0] == '\n') return 0;
+    i = 1;
+  }
+  for (; i + 8 <= n; i += 8) {
+    uint64_t lineFeeds = MatchMask(Load(p + i), '\n');
+    if (lineFeeds == 0) continue;
+    uint64_t lone = lineFeeds & ~MatchMask(Load(p + i - 1), '\r');
+    if (lone != 0) return i + FirstFlagged(lone);
+  }
+  for (; i < n; ++i) {
+    if (IsLoneLineFeed(p, i)) return i;
+  }
+  return npos;
+}
+
+size_t FindByte(std::string_view bytes, size_t from, char byte) {
+  if (from >= bytes.size()) return npos;
+#if defined(CORVALITH_VECTOR_SCAN)
+  if (HasVectorScan()) return FindByteVector(bytes, from, byte);
+#endif
+  return byte_scan::FindByteByWords(bytes, from, byte);
+}
+
+size_t FindOtherThan(std::string_view bytes, size_t from, char byte) {
+  if (from >= bytes.size()) return npos;
+#if defined(CORVALITH_VECTOR_SCAN)
+  if (HasVectorScan()) return FindOtherThanVector(bytes, from, byte);
+#endif
+  return byte_scan::FindOtherThanByWords(bytes, from, byte);
+}
+
+size_t CompleteLineFeeds(std::string_view bytes, size_t from, size_t to, char* out) {
+#if defined(CORVALITH_VECTOR_SCAN)
+  if (HasVectorScan()) return CompleteLineFeedsVector(bytes, from, to, out);
+#endif
+  return byte_scan::CompleteLineFeedsByWords(bytes, from, to, out);
+}
+
+size_t FindLoneLineFeed(std::string_view bytes, size_t from) {
+  if (from >= bytes.size()) return npos;
+#if defined(CORVALITH_VECTOR_SCAN)
+  if (HasVectorScan()) return FindLoneLineFeedVector(bytes, from);
+#endif
+  return byte_scan::FindLoneLineFeedByWords(bytes, from);
+}
+
+}  // namespace corvalith

@@ -1,0 +1,84 @@
+// A message's own path through files, beside the settings' text mode: the
+// whole file is read by one request into one buffer from the platform, as
+// it stands, and pieces go out with every lone line feed completed to a CR
+// LF pair (line_ends.hpp). The output is written about 1 MiB at a time,
+// each piece right after it was scanned: copied to the file while it is
+// still in the processor's caches rather than from a message-sized buffer
+// long since evicted from them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace corvalith {
+
+// The length of `file` in bytes, by moving to its end and back to its start;
+// -1 when it cannot be moved.
+int64_t ByteLength(platform::File& file);
+
+// A whole file's bytes, in a buffer of the platform's (AllocateText) one byte
+// longer than the file, with a NUL after the last byte read. Released with
+// the object.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  // Room for `length` bytes and the NUL; false when it cannot be had (a
+  // length beyond what this process can address included).
+  bool Allocate(int64_t length);
+  // One read request for the whole length; the bytes delivered count (fewer
+  // when the file has shrunk since its length was taken). False when the
+  // read met an error.
+  bool ReadFrom(platform::File& file);
+
+  std::string_view view() const { return {buffer_, size_}; }
+
+ private:
+  char* buffer_ = nullptr;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+// Writes to `file` in its form on disk: a CR LF pair goes out as it is, and
+// every other LF becomes CR LF, so the file reads back as text mode would
+// have written the text. Long stretches go to the file straight from the
+// caller's bytes; short ones are gathered first.
+class LineEndWriter {
+ public:
+  explicit LineEndWriter(platform::File& file) : file_(file) {}
+  ~LineEndWriter();
+  LineEndWriter(const LineEndWriter&) = delete;
+  LineEndWriter& operator=(const LineEndWriter&) = delete;
+
+  // `bytes` with its lone line feeds completed; a LF at the start of `bytes`
+  // is a lone one.
+  void Write(std::string_view bytes);
+  // One line break, CR LF.
+  void WriteLineBreak();
+  // Hands on what is gathered. False when any write failed; after the first
+  // failure nothing more is written.
+  bool Finish();
+
+ private:
+  void Emit(const char* data, size_t size);
+  // Room for `size` more bytes in staging_, flushing it when full; false
+  // once a write or the memory failed.
+  bool Reserve(size_t size);
+  // Copies the rest of `piece` from `at` into staging_ with its lone line
+  // feeds completed; where it ends.
+  size_t CompleteRest(std::string_view piece, size_t at);
+  void Flush();
+
+  platform::File& file_;
+  char* staging_ = nullptr;  // from the platform on first need
+  size_t staged_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace corvalith

@@ -1,0 +1,137 @@
+#include "core/byte_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvalith {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+using Scan = size_t (*)(std::string_view, size_t, char);
+using LoneScan = size_t (*)(std::string_view, size_t);
+using Complete = size_t (*)(std::string_view, size_t, size_t, char*);
+
+struct ScanWay {
+  const char* name;
+  Scan findByte;
+  Scan findOtherThan;
+  LoneScan findLoneLineFeed;
+  Complete completeLineFeeds;
+};
+
+void PrintTo(const ScanWay& w, std::ostream* os) { *os << w.name; }
+
+class ByteScanTest : public ::testing::TestWithParam<ScanWay> {};
+
+// The answers of the loop that looks at one byte at a time.
+size_t PlainFindByte(std::string_view bytes, size_t from, char byte) {
+  for (size_t i = from; i < bytes.size(); ++i) {
+    if (bytes[i] == byte) return i;
+  }
+  return npos;
+}
+
+size_t PlainFindOtherThan(std::string_view bytes, size_t from, char byte) {
+  for (size_t i = from; i < bytes.size(); ++i) {
+    if (bytes[i] != byte) return i;
+  }
+  return npos;
+}
+
+size_t PlainFindLoneLineFeed(std::string_view bytes, size_t from) {
+  for (size_t i = from; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return i;
+  }
+  return npos;
+}
+
+std::string PlainComplete(std::string_view bytes, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
+    out += bytes[i];
+  }
+  return out;
+}
+
+std::string Completed(const ScanWay& way, std::string_view bytes, size_t from, size_t to) {
+  std::string out(2 * (to - from) + 16, '?');
+  out.resize(way.completeLineFeeds(bytes, from, to, out.data()));
+  return out;
+}
+
+TEST_P(ByteScanTest, KnownAnswers) {
+  struct Case {
+    std::string bytes;
+    size_t from;
+    size_t byte;   // FindByte of '"'
+    size_t lone;   // FindLoneLineFeed
+    size_t other;  // FindOtherThan of 'x'
+  };
+  const std::string far(40, 'x');
+  const Case cases[] = {
+      {"", 0, npos, npos, npos},
+      {"\n", 0, npos, 0, 0},
+      {"\r\n", 0, npos, npos, 0},
+      {"\r\n", 1, npos, npos, 1},  // the CR before `from` still makes a pair
+      {"a\"\r\n\n", 0, 1, 4, 0},
+      {"\"\"", 1, 1, npos, 1},
+      {far + "\r\n" + far + "\n\"", 0, 83, 82, 40},
+      {far + "\r" + "\n", 41, npos, npos, 41},
+      {far + far, 3, npos, npos, npos},
+      {far + std::string("\0\x80\xff\n", 4) + far, 0, npos, 43, 40},
+      {far + "\x8a\x8d\n" + far, 0, npos, 42, 40},  // bytes with the high bit set are not CR or LF
+      {far + "\xf8" + far, 0, npos, npos, 40},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetParam().findByte(c.bytes, c.from, '"'), c.byte) << c.bytes;
+    EXPECT_EQ(GetParam().findLoneLineFeed(c.bytes, c.from), c.lone) << c.bytes;
+    EXPECT_EQ(GetParam().findOtherThan(c.bytes, c.from, 'x'), c.other) << c.bytes;
+  }
+  const std::string lines = "\na\r\nb\n\n\rc\n" + far + "\n\r\n";
+  EXPECT_EQ(Completed(GetParam(), lines, 0, lines.size()), "\r\na\r\nb\r\n\r\n\rc\r\n" + far + "\r\n\r\n");
+  // The CR before `from` makes a pair of the LF at `from`.
+  EXPECT_EQ(Completed(GetParam(), "\r\n\n", 1, 3), "\n\r\n");
+}
+
+// Every length up to a few words, every start, every place of the byte,
+// on both sides of every alignment: the same answers as the plain loop.
+TEST_P(ByteScanTest, AgreesWithThePlainLoop) {
+  const std::string storage(128, 'a');
+  for (size_t offset = 0; offset < 16; ++offset) {
+    for (size_t length = 0; length + offset <= 80; ++length) {
+      for (size_t place = 0; place <= length; ++place) {
+        std::string bytes = storage.substr(0, length);
+        if (place < length) bytes[place] = '\n';
+        if (place >= 1 && place < length && place % 3 == 0) bytes[place - 1] = '\r';
+        if (place + 5 < length) bytes[place + 5] = '\n';
+        const std::string padded = std::string(offset, '\r') + bytes;
+        const std::string_view view = std::string_view(padded).substr(offset);
+        for (size_t from : {size_t{0}, place, place + 1}) {
+          ASSERT_EQ(GetParam().findByte(view, from, '\n'), PlainFindByte(view, from, '\n'))
+              << offset << " " << length << " " << place << " " << from;
+          ASSERT_EQ(GetParam().findLoneLineFeed(view, from), PlainFindLoneLineFeed(view, from))
+              << offset << " " << length << " " << place << " " << from;
+          ASSERT_EQ(GetParam().findOtherThan(view, from, 'a'), PlainFindOtherThan(view, from, 'a'))
+              << offset << " " << length << " " << place << " " << from;
+          if (from <= length) {
+            ASSERT_EQ(Completed(GetParam(), view, from, length), PlainComplete(view, from, length))
+                << offset << " " << length << " " << place << " " << from;
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ByteScanTest,
+    ::testing::Values(ScanWay{"Fastest", FindByte, FindOtherThan, FindLoneLineFeed, CompleteLineFeeds},
+                      ScanWay{"ByWords", byte_scan::FindByteByWords, byte_scan::FindOtherThanByWords,
+                              byte_scan::FindLoneLineFeedByWords, byte_scan::CompleteLineFeedsByWords}),
+    [](const ::testing::TestParamInfo<ScanWay>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace corvalith

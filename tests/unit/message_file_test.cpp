@@ -1,0 +1,96 @@
+#include "core/message_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.hpp"
+#include "support/test_files.hpp"
+
+namespace corvalith {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::unique_ptr<platform::File> OpenForWriting(const std::string& path) {
+  return platform::CurrentPlatform().Open(path, platform::OpenMode::kWriteTruncate);
+}
+
+// Pairs go out as they are, lone line feeds gain a CR. Long stretches are
+// written where they stand and short ones gathered, a piece of 1 MiB at a
+// time; the order must survive the mix, and a pair split between two pieces
+// is still a pair.
+TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
+  TempDir dir;
+  const std::string longStretch(150 * 1024, 'p');
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 3; ++i) {
+    text += "short\nline\r\n" + longStretch + "\r\n" + longStretch + "\nend\r\r\n";
+    expected += "short\r\nline\r\n" + longStretch + "\r\n" + longStretch + "\r\nend\r\r\n";
+  }
+  // A CR as the last byte of the first 1 MiB piece and its LF the first of
+  // the next; then a lone LF on each side of the next boundary.
+  const size_t toBoundary = 1024 * 1024 - 1 - text.size();
+  text += std::string(toBoundary, 'q') + "\r\n" + std::string(1024 * 1024 - 2, 'r') + "\n\n";
+  expected += std::string(toBoundary, 'q') + "\r\n" + std::string(1024 * 1024 - 2, 'r') + "\r\n\r\n";
+  text = "\n" + text.substr(1);
+  expected = "\r\n" + expected.substr(1);
+  {
+    auto file = OpenForWriting(dir / "o.txt");
+    LineEndWriter out(*file);
+    out.Write("head");
+    out.WriteLineBreak();
+    out.Write(text);
+    out.WriteLineBreak();
+    out.Write("\nlone at the start\r");
+    EXPECT_TRUE(out.Finish());
+    EXPECT_TRUE(file->Close());
+  }
+  EXPECT_EQ(ReadBytes(dir / "o.txt"), "head\r\n" + expected + "\r\n\r\nlone at the start\r");
+}
+
+TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
+  TempDir dir;
+  testing::FakePlatform fake;
+  for (size_t size : {size_t{30}, size_t{300 * 1024}}) {
+    fake.writeBudget = 10;
+    auto file = OpenForWriting(dir / "o.txt");
+    LineEndWriter out(*file);
+    out.Write(std::string(size, 'z'));
+    out.WriteLineBreak();
+    out.Write("more");
+    EXPECT_FALSE(out.Finish()) << size;
+    fake.writeBudget = -1;
+    file->Close();
+    EXPECT_EQ(ReadBytes(dir / "o.txt"), std::string(10, 'z')) << size;
+  }
+}
+
+TEST(FileBytes, DeliversTheBytesAsTheyStandWithANulAfter) {
+  TempDir dir;
+  const std::string bytes = "a\r\nb\rc\n" + std::string(100 * 1024, 'z') + std::string("\0end", 4);
+  WriteBytes(dir / "f.txt", bytes);
+  auto file = platform::CurrentPlatform().Open(dir / "f.txt", platform::OpenMode::kReadExisting);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(ByteLength(*file), 102411);
+  FileBytes text;
+  ASSERT_TRUE(text.Allocate(102411));
+  EXPECT_TRUE(text.ReadFrom(*file));
+  EXPECT_EQ(text.view(), bytes);
+  EXPECT_EQ(text.view().data()[text.view().size()], '\0');
+}
+
+// A file that has shrunk since its length was taken gives what it holds.
+TEST(FileBytes, ShorterFileGivesWhatItHolds) {
+  TempDir dir;
+  WriteBytes(dir / "f.txt", "short");
+  auto file = platform::CurrentPlatform().Open(dir / "f.txt", platform::OpenMode::kReadExisting);
+  FileBytes text;
+  ASSERT_TRUE(text.Allocate(100));
+  EXPECT_TRUE(text.ReadFrom(*file));
+  EXPECT_EQ(text.view(), "short");
+}
+
+}  // namespace
+}  // namespace corvalith
