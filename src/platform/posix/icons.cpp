@@ -1,8 +1,8 @@
 #include <cstddef>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -18,11 +18,11 @@ struct EmbeddedIcon {
 
 }  // namespace
 
-IconHandle LoadResourceIcon(int resourceId) {
+IconHandle Platform::LoadResourceIcon(int resourceId) {
   for (const EmbeddedIcon& icon : kEmbeddedIcons) {
     if (icon.resourceId == resourceId) return const_cast<EmbeddedIcon*>(&icon);
   }
   return nullptr;
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

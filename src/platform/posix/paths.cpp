@@ -2,10 +2,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string ToNativePath(const std::string& path) {
   return result;
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

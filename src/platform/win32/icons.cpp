@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -16,6 +16,6 @@ HMODULE OwnModule() {
 
 }  // namespace
 
-IconHandle LoadResourceIcon(int resourceId) { return LoadIconA(OwnModule(), MAKEINTRESOURCEA(resourceId)); }
+IconHandle Platform::LoadResourceIcon(int resourceId) { return LoadIconA(OwnModule(), MAKEINTRESOURCEA(resourceId)); }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform
