@@ -1,7 +1,8 @@
-#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"

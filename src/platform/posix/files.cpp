@@ -1,10 +1,11 @@
-#include <atomic>
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
 
 #include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"

@@ -1,5 +1,5 @@
-#include "platform/posix/embedded_icons.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/embedded_icons.hpp"
 
 namespace corvalith::platform {
 

@@ -1,8 +1,9 @@
-#include <cstdio>
-#include <cerrno>
-#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.hpp"

@@ -1,9 +1,10 @@
+#include "platform/posix/paths.hpp"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/platform.hpp"
-#include "platform/posix/paths.hpp"
 
 namespace corvalith::platform {
 

@@ -5,8 +5,8 @@
 namespace corvalith::win32 {
 
 INT_PTR DialogWindow::RunDialog(HWND owner) {
-  INT_PTR result = DialogBoxParamA(platform::OwnModule(), MAKEINTRESOURCEA(templateId_), owner, &DialogWindow::Procedure,
-                                   reinterpret_cast<LPARAM>(this));
+  INT_PTR result = DialogBoxParamA(platform::OwnModule(), MAKEINTRESOURCEA(templateId_), owner,
+                                   &DialogWindow::Procedure, reinterpret_cast<LPARAM>(this));
   window_ = nullptr;
   return result;
 }
