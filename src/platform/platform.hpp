@@ -2,7 +2,9 @@
 // here with its contract. Platform's methods are the native implementation:
 // posix/ or win32/ defines them (CMake picks the directory). They are
 // virtual so that a test can derive a fake that records messages and makes
-// calls fail, and put it in front (SetPlatform).
+// calls fail, and put it in front (SetPlatform). The text buffers alone
+// default to the plain heap here, which a fake keeps; the native platform
+// takes its own from os.hpp.
 //
 // Paths are Windows paths, backslashes and all, as the plug-in composes them.
 // The POSIX side maps them onto its file system and, like Windows, finds a
