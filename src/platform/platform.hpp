@@ -1,6 +1,10 @@
-// The few things the core asks of the operating system. The core calls only
-// what is declared here; win32/ and posix/ implement it, and tests put a fake
-// in front of it (SetPlatform) to record messages and make calls fail.
+// The few things the core asks of the operating system, each declared once
+// here with its contract. Platform's methods are the native implementation:
+// posix/ or win32/ defines them (CMake picks the directory). They are
+// virtual so that a test can derive a fake that records messages and makes
+// calls fail, and put it in front (SetPlatform). The text buffers alone
+// default to the plain heap here, which a fake keeps; the native platform
+// takes its own from os.hpp.
 //
 // Paths are Windows paths, backslashes and all, as the plug-in composes them.
 // The POSIX side maps them onto its file system and, like Windows, finds a
@@ -80,37 +84,42 @@ class Platform {
   virtual ~Platform() = default;
 
   // Opens `path`; null on failure, with the reason in `error` when given.
-  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, OpenError* error = nullptr) = 0;
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode, OpenError* error = nullptr);
   // What a save may do with the file at `path`; see SaveTarget.
-  virtual SaveTarget InspectSaveTarget(const std::string& path) = 0;
+  virtual SaveTarget InspectSaveTarget(const std::string& path);
   // Creates a new empty file for writing with a name of its own, beside the
   // file that `path` names (beside its target when `path` is a symbolic
   // link), with that file's permissions and owner; its path goes to
   // `tempPath`. Null when no such file can be made, also when it could not
   // be given the owner that the file at `path` has.
-  virtual std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) = 0;
+  virtual std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath);
   // Puts `from` in the place of `to` in one step and makes the change
   // durable: afterwards `to` is either the old file or the whole new one,
   // never a mix. A symbolic link at `to` stays; its target is replaced.
-  virtual ReplaceResult Replace(const std::string& from, const std::string& to) = 0;
-  virtual bool Remove(const std::string& path) = 0;
+  virtual ReplaceResult Replace(const std::string& from, const std::string& to);
+  // Deletes the file `path`; false when nothing was deleted.
+  virtual bool Remove(const std::string& path);
 
   // Waits until this process holds the lock named by the file `path`
   // (created when missing); null when the file cannot be had at all.
-  virtual std::unique_ptr<Lock> LockExclusive(const std::string& path) = 0;
+  virtual std::unique_ptr<Lock> LockExclusive(const std::string& path);
 
-  virtual bool ChangeDirectory(const std::string& path) = 0;
-  virtual bool MakeDirectory(const std::string& path) = 0;
+  // Makes `path` the process's current directory; false when it cannot be
+  // entered, and then the current directory stays what it was.
+  virtual bool ChangeDirectory(const std::string& path);
+  // Creates the directory `path` in an existing one; false when nothing was
+  // made, also when it is there already.
+  virtual bool MakeDirectory(const std::string& path);
   // The system directory, which start-up falls back on when it cannot enter
   // the host's directory.
-  virtual std::string SystemDirectory() = 0;
+  virtual std::string SystemDirectory();
 
   // The modal message box with the single button OK. `text` is Windows-1252.
-  virtual void ShowMessage(const char* text) = 0;
+  virtual void ShowMessage(const char* text);
 
   // The icon with this resource id from the plug-in's own module; null when
   // it cannot be loaded.
-  virtual IconHandle LoadResourceIcon(int resourceId) = 0;
+  virtual IconHandle LoadResourceIcon(int resourceId);
 
   // A buffer of `size` bytes for a whole file's text, filled at once by one
   // read, or for the output on its way to the file; null when the memory
@@ -121,9 +130,13 @@ class Platform {
   // spares the read a page fault every 4 KiB.)
   virtual char* AllocateText(size_t size) { return static_cast<char*>(std::malloc(size)); }
   virtual void ReleaseText(char* text, size_t) { std::free(text); }
+
+ protected:
+  // Made only by NativePlatform and by a test's fake.
+  Platform() = default;
 };
 
-// The operating system's own implementation.
+// The operating system's own implementation, the one instance made here.
 Platform& NativePlatform();
 
 // What the core uses: the native platform unless a test has set another.

@@ -1,6 +1,7 @@
 // The configuration dialog's entry point.
 #include "core/config_dlg.hpp"
 #include "plugin/config_toolkit.hpp"
+#include "plugin/guarded.hpp"
 #include "plugin/handouts.hpp"
 #include "plugin/host_interface.hpp"
 

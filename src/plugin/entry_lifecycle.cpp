@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/startup.hpp"
+#include "plugin/guarded.hpp"
 #include "plugin/handouts.hpp"
 #include "plugin/host_interface.hpp"
 #include "plugin/translator_table.hpp"

@@ -1,5 +1,6 @@
 // The message translator: the plug-in's main job.
 #include "core/translation.hpp"
+#include "plugin/guarded.hpp"
 #include "plugin/handouts.hpp"
 #include "plugin/host_interface.hpp"
 

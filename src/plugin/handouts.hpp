@@ -20,15 +20,4 @@ void HandOutString(char** place, const char* text);
 // as a slot holding null.
 void LoadEntryIcon(int16_t id, EmsIcon** place);
 
-// Runs `body`, returning `onException` if anything is thrown: no exception
-// may cross into the host.
-template <typename Body>
-int32_t Guarded(int32_t onException, Body&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return onException;
-  }
-}
-
 }  // namespace corvalith

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "plugin/resources/resource_ids.h"
+
 namespace corvalith {
 
 struct TranslatorEntry {
@@ -19,14 +21,14 @@ struct TranslatorEntry {
 constexpr int16_t kTranslatorCount = 1;
 
 inline constexpr TranslatorEntry kTranslators[kTranslatorCount] = {
-    {"Corvalith", 16, 1, 0xC14, nullptr, nullptr, 131},
+    {"Corvalith", 16, 1, 0xC14, nullptr, nullptr, IDI_CORVALITH_TRANSLATOR},
 };
 
 constexpr bool IsValidTranslatorId(int16_t id) { return id >= 1 && id <= 1; }
 
 constexpr int16_t kInterfaceVersion = 2;
 constexpr int16_t kPluginId = 635;
-constexpr int kPluginIconId = 129;
+constexpr int kPluginIconId = IDI_CORVALITH_PLUGIN;
 inline constexpr const char kPluginDescription[] = "Corvalith Plugin, v1.02";
 
 }  // namespace corvalith

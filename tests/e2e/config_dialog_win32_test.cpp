@@ -242,8 +242,8 @@ class ConfigDialogTest : public PluginTest {
 // Live windows show the template's styles but for two that the system
 // changes as it goes: the list box keeps WS_VSCROLL only while its scroll
 // bar is needed, and a checked radio button takes the tab stop. Neither is
-// checked here.
-struct ControlSpec {
+// checked here. Each row is one control as the template describes it.
+struct ControlTemplate {
   int id;
   const char* cls;
   const char* caption;  // null: not checked (the edit fields show values)
@@ -254,7 +254,7 @@ struct ControlSpec {
   bool enabled;
 };
 
-const ControlSpec kTemplate[] = {
+const ControlTemplate kTemplate[] = {
     {IDOK, "Button", "&OK", {170, 120, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, true, true},
     {IDCANCEL, "Button", "&Cancel", {170, 140, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON, 0, true, true},
     {IDC_SIGNATURE_LIST,
@@ -292,17 +292,17 @@ const ControlSpec kTemplate[] = {
 // The controls in creation order, which is also the order of the tab key.
 void ExpectTheTemplatesControls(HWND dialog) {
   HWND control = GetWindow(dialog, GW_CHILD);
-  for (const ControlSpec& spec : kTemplate) {
+  for (const ControlTemplate& item : kTemplate) {
     ASSERT_NE(control, nullptr) << "fewer controls than the template has";
-    SCOPED_TRACE("control " + std::to_string(&spec - kTemplate + 1));
-    EXPECT_EQ(GetDlgCtrlID(control), spec.id);
-    EXPECT_STRCASEEQ(ClassOf(control).c_str(), spec.cls);
-    if (spec.caption != nullptr) {
-      EXPECT_EQ(Text(control), spec.caption);
+    SCOPED_TRACE("control " + std::to_string(&item - kTemplate + 1));
+    EXPECT_EQ(GetDlgCtrlID(control), item.id);
+    EXPECT_STRCASEEQ(ClassOf(control).c_str(), item.cls);
+    if (item.caption != nullptr) {
+      EXPECT_EQ(Text(control), item.caption);
     }
     // Position and size are converted each on its own, as the dialog
     // manager does it.
-    RECT want = spec.units;
+    RECT want = item.units;
     MapDialogRect(dialog, &want);
     RECT got{};
     GetWindowRect(control, &got);
@@ -313,17 +313,17 @@ void ExpectTheTemplatesControls(HWND dialog) {
     EXPECT_EQ(got.bottom - got.top, want.bottom);
     DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
     DWORD exStyle = static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE));
-    if (std::string(spec.cls) == "Button") {
-      EXPECT_EQ(style & BS_TYPEMASK, spec.style & BS_TYPEMASK);
+    if (std::string(item.cls) == "Button") {
+      EXPECT_EQ(style & BS_TYPEMASK, item.style & BS_TYPEMASK);
     }
-    EXPECT_EQ(style & spec.style, spec.style);
-    EXPECT_EQ(style & spec.absent, 0u);
-    if (std::string(spec.cls) == "Edit" || std::string(spec.cls) == "ListBox") {
+    EXPECT_EQ(style & item.style, item.style);
+    EXPECT_EQ(style & item.absent, 0u);
+    if (std::string(item.cls) == "Edit" || std::string(item.cls) == "ListBox") {
       // The dialog manager may draw a border as a sunken edge.
       EXPECT_TRUE((style & WS_BORDER) != 0 || (exStyle & WS_EX_CLIENTEDGE) != 0);
     }
-    EXPECT_EQ(IsWindowVisible(control) != FALSE, spec.visible);
-    EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.enabled);
+    EXPECT_EQ(IsWindowVisible(control) != FALSE, item.visible);
+    EXPECT_EQ(IsWindowEnabled(control) != FALSE, item.enabled);
     control = GetWindow(control, GW_HWNDNEXT);
   }
   EXPECT_EQ(control, nullptr) << "more controls than the template has";

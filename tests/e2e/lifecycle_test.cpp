@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, StartUpCreatesTheSettingsAndDescribesThePlugin) {
   EXPECT_EQ(CurrentDirectory(), NativePath(dir.path()));
 }
 
-TEST_F(LifecycleTest, StartUpWithEveryOutputNullStillReadsTheSettings) {
+TEST_F(LifecycleTest, StartUpWithEveryOutputNullStillCreatesTheSettings) {
   EXPECT_EQ(ems().plugin_init(nullptr, dir.path().c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(ReadBytes(SettingsPath()), kEmptyList);
 }

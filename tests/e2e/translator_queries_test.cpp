@@ -42,7 +42,7 @@ TEST_F(TranslatorQueriesTest, NullOutputsAreSkipped) {
   EXPECT_EQ(ems().translator_info(nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
-TEST_F(TranslatorQueriesTest, InvalidIdsWriteNothing) {
+TEST_F(TranslatorQueriesTest, InvalidIdsWriteNothingAndOnlyTheLow16BitsCount) {
   // The id is the low 16 bits of its slot, taken as signed.
   for (int32_t id : {0, -1, 2, 0x7FFF, 0x10000, static_cast<int32_t>(0xFFFF)}) {
     int32_t type = 77;

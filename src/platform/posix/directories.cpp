@@ -1,21 +1,22 @@
-#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os.hpp"
+#include <cstdlib>
+
+#include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
-bool ChangeDirectory(const std::string& path) { return chdir(ToNativePath(path).c_str()) == 0; }
+bool Platform::ChangeDirectory(const std::string& path) { return chdir(ToNativePath(path).c_str()) == 0; }
 
-bool MakeDirectory(const std::string& path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }
+bool Platform::MakeDirectory(const std::string& path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }
 
 // There is no system directory here. Its stand-in is the user's own
 // configuration directory, so that a host which passes no usable directory
 // never makes the plug-in write outside the user's files.
-std::string SystemDirectory() {
+std::string Platform::SystemDirectory() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') {
@@ -26,4 +27,4 @@ std::string SystemDirectory() {
   return std::string(home) + "/.config";
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

@@ -1,15 +1,16 @@
-#include <atomic>
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os.hpp"
+#include <atomic>
+#include <cerrno>
+#include <climits>
+
+#include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -111,7 +112,7 @@ int OpenForReading(const std::string& path, bool create) {
 
 }  // namespace
 
-std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error) {
+std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, OpenError* error) {
   std::string native = ToNativePath(path);
   bool writing = mode == OpenMode::kWriteTruncate || mode == OpenMode::kWriteExisting;
   int fd = writing ? OpenForWriting(native, mode) : OpenForReading(native, mode == OpenMode::kRead);
@@ -131,7 +132,7 @@ std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError
   return std::make_unique<PosixFile>(fd);
 }
 
-SaveTarget InspectSaveTarget(const std::string& path) {
+SaveTarget Platform::InspectSaveTarget(const std::string& path) {
   std::string native = ToNativePath(path);
   struct stat info;
   if (stat(native.c_str(), &info) != 0) return errno == ENOENT ? SaveTarget::kMissing : SaveTarget::kReadOnly;
@@ -144,7 +145,7 @@ SaveTarget InspectSaveTarget(const std::string& path) {
   return SaveTarget::kReplaceable;
 }
 
-std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::string& tempPath) {
   static std::atomic<unsigned> made{0};
   const std::string target = FollowLinks(ToNativePath(path));
   struct stat old;
@@ -172,7 +173,7 @@ std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& temp
   return nullptr;
 }
 
-ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to) {
+ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
   const std::string target = FollowLinks(ToNativePath(to));
   if (rename(ToNativePath(from).c_str(), target.c_str()) != 0) return ReplaceResult::kFailed;
   // The new name is durable only once the directory that holds it is.
@@ -180,7 +181,7 @@ ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to) {
   return ReplaceResult::kDone;
 }
 
-std::unique_ptr<Lock> LockExclusive(const std::string& path) {
+std::unique_ptr<Lock> Platform::LockExclusive(const std::string& path) {
   std::string native = ToNativePath(path);
   int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only directory may still hold it
@@ -196,6 +197,6 @@ std::unique_ptr<Lock> LockExclusive(const std::string& path) {
   return std::make_unique<PosixLock>(fd);
 }
 
-bool RemoveFile(const std::string& path) { return unlink(ToNativePath(path).c_str()) == 0; }
+bool Platform::Remove(const std::string& path) { return unlink(ToNativePath(path).c_str()) == 0; }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

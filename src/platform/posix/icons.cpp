@@ -1,28 +1,15 @@
-#include <cstddef>
+#include "platform/platform.hpp"
+#include "platform/posix/embedded_icons.hpp"
 
-#include "platform/os.hpp"
+namespace corvalith::platform {
 
-namespace corvalith::platform::os {
-
-namespace {
-
-// The icons' .ico bytes, embedded at build time: on POSIX an icon handle
-// points at one of these records.
-struct EmbeddedIcon {
-  int resourceId;
-  const unsigned char* bytes;
-  size_t size;
-};
-
-#include "embedded_icons.inc"
-
-}  // namespace
-
-IconHandle LoadResourceIcon(int resourceId) {
-  for (const EmbeddedIcon& icon : kEmbeddedIcons) {
+IconHandle Platform::LoadResourceIcon(int resourceId) {
+  if (&kEmbeddedIcons == nullptr) return nullptr;
+  for (size_t i = 0; i < kEmbeddedIcons.count; ++i) {
+    const EmbeddedIcon& icon = kEmbeddedIcons.icons[i];
     if (icon.resourceId == resourceId) return const_cast<EmbeddedIcon*>(&icon);
   }
   return nullptr;
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

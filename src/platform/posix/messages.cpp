@@ -1,13 +1,14 @@
-#include <cstdio>
-#include <cerrno>
-#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -40,10 +41,10 @@ std::string FromWindows1252(const char* text) {
 }  // namespace
 
 // No window system is assumed here: the message is one line on standard error.
-void ShowMessage(const char* text) {
+void Platform::ShowMessage(const char* text) {
   std::string line = FromWindows1252(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

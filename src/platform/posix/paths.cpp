@@ -1,11 +1,12 @@
+#include "platform/posix/paths.hpp"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "platform/os.hpp"
-#include "platform/posix/paths.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -52,4 +53,4 @@ std::string ToNativePath(const std::string& path) {
   return result;
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

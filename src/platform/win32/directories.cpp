@@ -1,19 +1,19 @@
-#include <direct.h>
 #include <windows.h>
+#include <direct.h>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
-bool ChangeDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
+bool Platform::ChangeDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
 
-bool MakeDirectory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
+bool Platform::MakeDirectory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
 
-std::string SystemDirectory() {
+std::string Platform::SystemDirectory() {
   char buffer[1024];
   UINT length = GetSystemDirectoryA(buffer, sizeof buffer);
   if (length == 0 || length >= sizeof buffer) return std::string();
   return std::string(buffer, length);
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

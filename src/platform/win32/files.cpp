@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -81,7 +81,7 @@ DWORD Disposition(OpenMode mode) {
 
 }  // namespace
 
-std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError* error) {
+std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, OpenError* error) {
   bool writing = mode == OpenMode::kWriteTruncate || mode == OpenMode::kWriteExisting;
   DWORD access = writing ? GENERIC_WRITE : GENERIC_READ;
   HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, Disposition(mode),
@@ -97,7 +97,7 @@ std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, OpenError
   return std::make_unique<Win32File>(handle);
 }
 
-SaveTarget InspectSaveTarget(const std::string& path) {
+SaveTarget Platform::InspectSaveTarget(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
@@ -116,7 +116,7 @@ SaveTarget InspectSaveTarget(const std::string& path) {
   return SaveTarget::kReplaceable;
 }
 
-std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::string& tempPath) {
   static std::atomic<unsigned> made{0};
   // The new file takes over the old one's hidden, system and archive marks.
   DWORD attributes = GetFileAttributesA(path.c_str());
@@ -138,7 +138,7 @@ std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& temp
   return nullptr;
 }
 
-ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to) {
+ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
     return ReplaceResult::kDone;
   }
@@ -150,7 +150,7 @@ ReplaceResult MoveIntoPlace(const std::string& from, const std::string& to) {
                                                                         : ReplaceResult::kFailed;
 }
 
-std::unique_ptr<Lock> LockExclusive(const std::string& path) {
+std::unique_ptr<Lock> Platform::LockExclusive(const std::string& path) {
   HANDLE handle =
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -167,6 +167,6 @@ std::unique_ptr<Lock> LockExclusive(const std::string& path) {
   return std::make_unique<Win32Lock>(handle);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool Platform::Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

@@ -1,21 +1,10 @@
 #include <windows.h>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
+#include "platform/win32/own_module.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
-namespace {
+IconHandle Platform::LoadResourceIcon(int resourceId) { return LoadIconA(OwnModule(), MAKEINTRESOURCEA(resourceId)); }
 
-// The module this code lives in: the plug-in DLL, not the host's executable.
-HMODULE OwnModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&OwnModule), &module);
-  return module;
-}
-
-}  // namespace
-
-IconHandle LoadResourceIcon(int resourceId) { return LoadIconA(OwnModule(), MAKEINTRESOURCEA(resourceId)); }
-
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

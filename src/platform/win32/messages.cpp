@@ -1,11 +1,11 @@
 #include <windows.h>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 // Task-modal: start-up waits until the user has read it, and the host's
 // windows take no input meanwhile.
-void ShowMessage(const char* text) { MessageBoxA(nullptr, text, "Corvalith", MB_OK | MB_TASKMODAL); }
+void Platform::ShowMessage(const char* text) { MessageBoxA(nullptr, text, "Corvalith", MB_OK | MB_TASKMODAL); }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

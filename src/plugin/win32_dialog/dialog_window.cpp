@@ -1,17 +1,12 @@
 #include "plugin/win32_dialog/dialog_window.hpp"
 
+#include "platform/win32/own_module.hpp"
+
 namespace corvalith::win32 {
 
-HMODULE OwnModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&OwnModule), &module);
-  return module;
-}
-
 INT_PTR DialogWindow::RunDialog(HWND owner) {
-  INT_PTR result = DialogBoxParamA(OwnModule(), MAKEINTRESOURCEA(templateId_), owner, &DialogWindow::Procedure,
-                                   reinterpret_cast<LPARAM>(this));
+  INT_PTR result = DialogBoxParamA(platform::OwnModule(), MAKEINTRESOURCEA(templateId_), owner,
+                                   &DialogWindow::Procedure, reinterpret_cast<LPARAM>(this));
   window_ = nullptr;
   return result;
 }

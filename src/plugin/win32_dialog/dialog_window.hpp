@@ -35,8 +35,4 @@ class DialogWindow {
   HWND window_ = nullptr;
 };
 
-// The module this code lives in: the plug-in DLL, not the host's program,
-// whose resources hold no dialog of ours.
-HMODULE OwnModule();
-
 }  // namespace corvalith::win32
