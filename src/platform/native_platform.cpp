@@ -1,16 +1,12 @@
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
 namespace corvalith::platform {
 
 namespace {
 
-// Platform's own methods are the native ones, but for the text buffers,
-// whose default is the plain heap that a test's fake relies on.
-class OsPlatform final : public Platform {
- public:
-  char* AllocateText(size_t size) override { return os::AllocateText(size); }
-  void ReleaseText(char* text, size_t size) override { os::ReleaseText(text, size); }
-};
+// Platform's own methods are the native ones; only NativePlatform() and a
+// test's fake may make one.
+class OsPlatform final : public Platform {};
 
 Platform* current = nullptr;
 

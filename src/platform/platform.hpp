@@ -2,9 +2,7 @@
 // here with its contract. Platform's methods are the native implementation:
 // posix/ or win32/ defines them (CMake picks the directory). They are
 // virtual so that a test can derive a fake that records messages and makes
-// calls fail, and put it in front (SetPlatform). The text buffers alone
-// default to the plain heap here, which a fake keeps; the native platform
-// takes its own from os.hpp.
+// calls fail, and put it in front (SetPlatform).
 //
 // Paths are Windows paths, backslashes and all, as the plug-in composes them.
 // The POSIX side maps them onto its file system and, like Windows, finds a
@@ -13,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -128,8 +125,8 @@ class Platform {
   // such a buffer at about twice the speed of one that is not. (A message
   // can be large: on Linux a large buffer is backed by huge pages, which
   // spares the read a page fault every 4 KiB.)
-  virtual char* AllocateText(size_t size) { return static_cast<char*>(std::malloc(size)); }
-  virtual void ReleaseText(char* text, size_t) { std::free(text); }
+  virtual char* AllocateText(size_t size);
+  virtual void ReleaseText(char* text, size_t size);
 
  protected:
   // Made only by NativePlatform and by a test's fake.

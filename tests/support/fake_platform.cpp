@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace corvalith::testing {
@@ -103,14 +104,14 @@ char* FakePlatform::AllocateText(size_t size) {
   if (allocationsLeft > 0) --allocationsLeft;
   // Plain heap blocks, not the native platform's mappings, so that the
   // address sanitizer sees where a text ends.
-  char* text = Platform::AllocateText(size);
+  char* text = static_cast<char*>(std::malloc(size));
   if (text != nullptr) ++textsHeld;
   return text;
 }
 
-void FakePlatform::ReleaseText(char* text, size_t size) {
+void FakePlatform::ReleaseText(char* text, size_t) {
   if (text != nullptr) --textsHeld;
-  Platform::ReleaseText(text, size);
+  std::free(text);
 }
 
 }  // namespace corvalith::testing

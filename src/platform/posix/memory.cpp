@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -40,7 +40,7 @@ char* MapAligned(size_t size) {
 
 }  // namespace
 
-char* AllocateText(size_t size) {
+char* Platform::AllocateText(size_t size) {
   if (size >= kMappedFrom) {
     char* text = MapAligned(size);
 #if defined(MADV_HUGEPAGE)
@@ -53,7 +53,7 @@ char* AllocateText(size_t size) {
   return posix_memalign(&text, PageSize(), size == 0 ? 1 : size) == 0 ? static_cast<char*>(text) : nullptr;
 }
 
-void ReleaseText(char* text, size_t size) {
+void Platform::ReleaseText(char* text, size_t size) {
   if (text == nullptr) return;
   if (size >= kMappedFrom) {
     munmap(text, size);
@@ -62,4 +62,4 @@ void ReleaseText(char* text, size_t size) {
   }
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform

@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "platform/os.hpp"
+#include "platform/platform.hpp"
 
-namespace corvalith::platform::os {
+namespace corvalith::platform {
 
 namespace {
 
@@ -18,7 +18,7 @@ size_t PageSize() {
 // with no heap header in front, and a large message needs one contiguous
 // stretch of the process's address space, which the heap's own blocks
 // would break up.
-char* AllocateText(size_t size) {
+char* Platform::AllocateText(size_t size) {
   if (size == 0) size = 1;
   char* text = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (text == nullptr) return nullptr;
@@ -30,8 +30,8 @@ char* AllocateText(size_t size) {
   return text;
 }
 
-void ReleaseText(char* text, size_t) {
+void Platform::ReleaseText(char* text, size_t) {
   if (text != nullptr) VirtualFree(text, 0, MEM_RELEASE);
 }
 
-}  // namespace corvalith::platform::os
+}  // namespace corvalith::platform
