@@ -1,7 +1,8 @@
 #!/bin/sh
 # Which folder of src/ may include what (README.md, "Source layout"):
 #   src/core      the C++ standard library, its own headers and
-#                 platform/platform.hpp, nothing of any operating system;
+#                 platform/platform.hpp, nothing of any operating system
+#                 (the compiler's SSE2 intrinsics, emmintrin.h, are no OS's);
 #   src/platform  the operating system's headers and its own, never the core
 #                 or the plug-in.
 # Prints every include that breaks them, and fails if there is one.
@@ -15,7 +16,7 @@ standard=" algorithm any array atomic bitset cassert cctype cerrno cfloat charco
  ios iosfwd iostream istream iterator limits list locale map memory memory_resource mutex new numeric optional ostream
  queue random ratio regex scoped_allocator set shared_mutex sstream stack stdexcept streambuf string string_view
  system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector "
-standard=" $(echo $standard) "
+standard=" $(echo $standard) emmintrin.h "
 
 broken=0
 report() {
