@@ -5,6 +5,7 @@
 #include "core/ascii_case.hpp"
 #include "core/messages.hpp"
 #include "core/settings.hpp"
+#include "core/signature_directory.hpp"
 #include "core/signature_list.hpp"
 
 namespace corvalith {
@@ -158,7 +159,7 @@ void ConfigDlg::MoveRightEdge(int32_t pixels) {
 
 void RunConfigDialog(DialogToolkit& toolkit, const char* configDirectory) {
   ConfigDlg dialog(toolkit);
-  dialog.signatureDir = std::string(configDirectory != nullptr ? configDirectory : "") + "\\Corvalith";
+  dialog.signatureDir = std::string(configDirectory != nullptr ? configDirectory : "") + "\\" + kSignatureDirName;
   dialog.DoModal();
 }
 

@@ -39,8 +39,9 @@ struct Layout {
   size_t restStart = 0;
 };
 
-// True for the two layouts that are written; false for every reply of 1.
-inline bool IsWritable(LayoutKind kind) { return kind == LayoutKind::kPlain || kind == LayoutKind::kMultipart; }
+// True for the two layouts that are written; false for the malformed
+// messages, each replied to with 1.
+inline bool IsWellFormed(LayoutKind kind) { return kind == LayoutKind::kPlain || kind == LayoutKind::kMultipart; }
 
 // Plans the layout of `message`. Searches are case-sensitive and cover the
 // whole text, header and body alike.

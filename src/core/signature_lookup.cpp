@@ -1,6 +1,7 @@
 #include "core/signature_lookup.hpp"
 
 #include "core/choice.hpp"
+#include "core/signature_directory.hpp"
 #include "core/signature_list.hpp"
 
 namespace corvalith {

@@ -12,11 +12,6 @@ namespace corvalith {
 // The longest signature path: 1023 characters (a 1024-byte buffer with its NUL).
 constexpr size_t kMaxSignaturePath = 1023;
 
-// The fallback when the list is empty, under configDir.
-inline constexpr const char kFallbackSignature[] = "\\CORVALITH\\BOGUS.TXT";
-// Between configDir and a list entry, on the first attempt.
-inline constexpr const char kSignatureDirPrefix[] = "\\CORVALITH\\";
-
 // Opens the signature file for the next translation, for reading, creating
 // a missing file in an existing directory:
 //   - count 0 or below: configDir + "\CORVALITH\BOGUS.TXT", one attempt;

@@ -82,7 +82,7 @@ TranslationReply TranslateMessage(const char* inputPath, const char* outputPath)
 
   if (out == nullptr) return kFailed;
   Layout layout = PlanLayout(messageText.view());
-  if (!IsWritable(layout.kind)) return kFailed;
+  if (!IsWellFormed(layout.kind)) return kFailed;
 
   bool written = WriteLayout(*out, messageText.view(), WithoutByteOrderMark(signatureText.view()), layout);
   if (!out->Close() || !written) {
