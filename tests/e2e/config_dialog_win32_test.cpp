@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/messages.hpp"
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/plugin_fixture.hpp"
 #include "plugin/resources/resource_ids.h"
@@ -452,7 +451,7 @@ TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {
   });
   EXPECT_EQ(Configure(), 0);  // before start-up: no list was ever read
   driver.Join();
-  EXPECT_EQ(shown.Stop(), Rows({messages::kNoSignatureList}));
+  EXPECT_EQ(shown.Stop(), Rows({"Corvalith: No signature list!"}));
   EXPECT_FALSE(FileExists(SettingsPath()));
 }
 

@@ -125,7 +125,7 @@ TEST_F(ConsoleDialogTest, AddRefusesAPathTheSettingsCouldNotReadBack) {
 
 TEST_F(ConsoleDialogTest, ShowsTheMessageWhenThereIsNoList) {
   std::string out = Run("ok\n", DialogEnd::kOk);
-  EXPECT_NE(out.find(std::string(messages::kNoSignatureList) + "  [OK]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Corvalith: No signature list!  [OK]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Choose signature: ( ) At random  ( ) Sequentially\n"), std::string::npos) << out;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/messages.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "support/test_files.hpp"
@@ -16,8 +15,10 @@ using testing::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
-const std::string kErr = messages::kSettingsReadError;
-const std::string kUpd = messages::kUpdatingSettings;
+const std::string kErr =
+    "\xA1"
+    "Error reading INI file!";
+const std::string kUpd = "Updating Corvalith v1.0 INI file";
 
 struct ReadCase {
   const char* name;

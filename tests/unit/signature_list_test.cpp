@@ -41,15 +41,16 @@ TEST_F(SignatureListTest, ReplaceWithNoEntriesLeavesFilesAbsent) {
 }
 
 TEST_F(SignatureListTest, CountMemoryCannotHoldIsRefused) {
-  for (int32_t count : {kMaxSignatureCount + 1, 2147483647}) {
+  constexpr int32_t kLargestCount = 1048576;
+  for (int32_t count : {kLargestCount + 1, 2147483647}) {
     SignatureList.count = count;
     EXPECT_FALSE(ReplaceSignatureFiles());
     EXPECT_FALSE(SignatureList.files.has_value());
     EXPECT_EQ(SignatureList.count, 0);
   }
-  SignatureList.count = kMaxSignatureCount;
+  SignatureList.count = kLargestCount;
   EXPECT_TRUE(ReplaceSignatureFiles());
-  EXPECT_EQ(SignatureList.files->size(), static_cast<size_t>(kMaxSignatureCount));
+  EXPECT_EQ(SignatureList.files->size(), size_t{1048576});
 }
 
 TEST_F(SignatureListTest, EntryOutsideTheListIsNull) {
