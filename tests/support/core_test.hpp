@@ -36,9 +36,9 @@ inline void UseList(const std::vector<std::string>& files, ChoiceMode mode = Cho
 
 class CoreTest : public ::testing::Test {
  protected:
-  CoreTest() {
+  explicit CoreTest(bool makeSignatureDir = true) {
     ResetProcessState();
-    MakeDirectory(signatureDir);
+    if (makeSignatureDir) MakeDirectory(signatureDir);
   }
   ~CoreTest() override { ResetProcessState(); }
 

@@ -11,8 +11,7 @@
 #include "core/signature_list.hpp"
 #include "core/translation.hpp"
 #include "platform/platform.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
@@ -20,18 +19,7 @@ namespace {
 using testing::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
-class LimitsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetSignatureState();
-    testing::MakeDirectory(signatureDir);
-  }
-  void TearDown() override { ResetSignatureState(); }
-
-  testing::TempDir dir;
-  const std::string signatureDir = dir / "Corvalith";
-  testing::FakePlatform fake;
-};
+using LimitsTest = testing::CoreTest;
 
 TEST_F(LimitsTest, EntryLinesSplitAfterEvery1023Characters) {
   const std::string header = CrLf({"Corvalith v1.01 INI", "9", "random", "0"});

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/signature_list.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-class SignatureListTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSignatureState(); }
-  void TearDown() override { ResetSignatureState(); }
-};
+using SignatureListTest = testing::CoreTest;
 
 TEST_F(SignatureListTest, StartsUnread) {
   EXPECT_EQ(SignatureList.count, -1);
