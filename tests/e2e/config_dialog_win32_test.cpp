@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -422,6 +423,9 @@ TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {
   };
   for (Opening o : {Opening{1, false, true}, Opening{1, true, false}, Opening{2, false, true}}) {
     SCOPED_TRACE(std::to_string(o.presses) + (o.openedFull ? " full" : " narrowed"));
+    // Gone before each opening, so that whether it is written shows.
+    std::remove(SettingsPath().c_str());
+    ASSERT_FALSE(FileExists(SettingsPath()));
     DialogDriver driver([&](HWND dialog) {
       const int full = FullWidth(dialog);
       EXPECT_EQ(OuterWidth(dialog), o.openedFull ? full : full - kNarrowing);
@@ -431,13 +435,19 @@ TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {
         shown = !shown;
         EXPECT_EQ(OuterWidth(dialog), shown ? full : full - kNarrowing);
       }
+      // A change that Esc must drop.
+      if (!o.ok) SendMessageA(Item(dialog, IDC_SEQUENTIALLY), BM_CLICK, 0, 0);
       Type(dialog, o.ok ? VK_RETURN : VK_ESCAPE);
     });
     EXPECT_EQ(Configure(), 0);
     driver.Join();
+    // OK with nothing changed writes what was read; Esc writes nothing.
+    if (o.ok) {
+      EXPECT_EQ(ReadBytes(SettingsPath()), settings);
+    } else {
+      EXPECT_FALSE(FileExists(SettingsPath()));
+    }
   }
-  // OK with nothing changed writes what was read; Esc writes nothing.
-  EXPECT_EQ(ReadBytes(SettingsPath()), settings);
 }
 
 TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <optional>
 
 #include "core/settings.hpp"
@@ -109,15 +110,19 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
   ASSERT_TRUE(platform::NativePlatform().ChangeDirectory(dir.path()));
   testing::WriteBytes(dir / "in.txt", "Hello\r\n");
   const std::string prefix = dir.path() + "\\CORVALITH\\";
+  std::string tested;  // what each length came to, for the log
   for (size_t length : {1022u, 1023u, 1024u, 1100u}) {
     // The same entry under the signature directory and under the current
     // directory, where the second attempt looks.
     const std::string entry = EntryOfLength(prefix, length);
     const bool first = TryWrite(signatureDir + "\\" + entry, "first\r\n");
     const bool second = TryWrite(dir / entry, "second\r\n");
-    SignatureList.count = 1;
-    ReplaceSignatureFiles();
-    (*SignatureList.files)[0] = entry;
+#if !defined(_WIN32)
+    // This system takes such paths, so every case is tried for real; under
+    // Windows without long path support they may all be refused.
+    EXPECT_TRUE(first && second) << length;
+#endif
+    testing::UseList({entry});
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
@@ -125,7 +130,11 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
     const char* expected = length <= 1023 && first ? "first" : second && entry.size() <= 1023 ? "second" : nullptr;
     EXPECT_EQ(reply.result, expected != nullptr ? 0 : 5) << length;
     EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "") << length;
+    tested += " " + std::to_string(length) + ": " + (expected != nullptr ? expected : "bad file name") +
+              (first || second ? "" : " (the system refused the path)") + ";";
   }
+  RecordProperty("outcomes", tested);
+  std::printf("signature paths tested:%s\n", tested.c_str());
 }
 
 }  // namespace
