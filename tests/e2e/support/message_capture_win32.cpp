@@ -5,22 +5,14 @@
 #include <algorithm>
 
 #include "e2e/support/message_capture.hpp"
+#include "e2e/support/own_windows_win32.hpp"
 
 namespace corvalith::testing {
 
 namespace {
 
-constexpr char kMessageBoxClass[] = "#32770";
 constexpr char kMessageBoxTitle[] = "Corvalith";
 constexpr int kMessageTextId = 0xFFFF;  // the static control that holds a message box's text
-
-bool IsOwnMessageBox(HWND window) {
-  char cls[64] = "";
-  char title[64] = "";
-  GetClassNameA(window, cls, sizeof cls);
-  GetWindowTextA(window, title, sizeof title);
-  return lstrcmpA(cls, kMessageBoxClass) == 0 && lstrcmpA(title, kMessageBoxTitle) == 0;
-}
 
 // The plug-in shows its message boxes on the thread that called it, the
 // test's own: a hook on that thread sees each box become active and
@@ -35,7 +27,7 @@ std::vector<HWND> answered;                    // boxes up now that have had the
 LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
   HWND window = reinterpret_cast<HWND>(wParam);
   auto box = std::find(answered.begin(), answered.end(), window);
-  if (code == HCBT_ACTIVATE && box == answered.end() && IsOwnMessageBox(window)) {
+  if (code == HCBT_ACTIVATE && box == answered.end() && IsDialogTitled(window, kMessageBoxTitle)) {
     answered.push_back(window);
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   } else if (code == HCBT_DESTROYWND && box != answered.end()) {
