@@ -22,7 +22,12 @@ shift 2
 targets() { sed -n 's/^corvalith_fuzz_target(fuzz_\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt; }
 
 if [ "$target" = all ]; then
-  for t in $(targets); do "$0" "$t" "$seconds" "$@"; done
+  all=$(targets)
+  if [ -z "$all" ]; then
+    echo "fuzz/run.sh: no fuzz target found in fuzz/CMakeLists.txt" >&2
+    exit 1
+  fi
+  for t in $all; do "$0" "$t" "$seconds" "$@"; done
   exit 0
 fi
 

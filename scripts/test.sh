@@ -17,7 +17,9 @@ done
 echo "=== win32 (under Wine) ==="
 cmake --preset win32 -DCORVALITH_WERROR=ON >/dev/null
 cmake --build --preset win32
-scripts/with-display.sh ctest --preset win32
+# A test that runs out of time under Wine is Wine's rare hang at exit
+# (tests/README.md) and runs once more; a test that fails does not.
+scripts/with-display.sh ctest --preset win32 --repeat after-timeout:2
 
 echo "=== fuzz (a short run of each target; fuzz/run.sh runs them longer) ==="
 fuzz/run.sh all 20

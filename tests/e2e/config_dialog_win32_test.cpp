@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/messages.hpp"
 #include "e2e/support/message_capture.hpp"
+#include "e2e/support/own_windows_win32.hpp"
 #include "e2e/support/plugin_fixture.hpp"
 #include "plugin/resources/resource_ids.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-constexpr char kDialogClass[] = "#32770";
 constexpr char kTitle[] = "Corvalith Configuration";
 constexpr auto kPatience = std::chrono::seconds(15);
 constexpr int kNarrowing = 165;
@@ -43,44 +43,6 @@ bool WaitUntil(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-std::string Text(HWND window) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-struct DialogSearch {
-  const char* title;
-  HWND owner;
-  HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<DialogSearch*>(data);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == kDialogClass &&
-      Text(window) == search->title && (search->owner == nullptr || GetWindow(window, GW_OWNER) == search->owner)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible top-level dialog of this process with this title; with `owner`,
-// only one owned by it.
-HWND FindDialog(const char* title, HWND owner = nullptr) {
-  DialogSearch search{title, owner, nullptr};
-  EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
@@ -143,19 +105,6 @@ int FullWidth(HWND dialog) {
   return template_size.right + (OuterWidth(dialog) - client.right);
 }
 
-BOOL CALLBACK CloseOwnDialog(HWND window, LPARAM) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && ClassOf(window) == kDialogClass) {
-    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(window, WM_CLOSE, 0, 0);
-  }
-  return TRUE;
-}
-
-// Cancels every dialog and message box of this process, shown or not.
-void CloseEveryDialog() { EnumWindows(CloseOwnDialog, 0); }
-
 // Runs `script` on the dialog once it is shown, on a thread of its own,
 // while the test's thread sits in ems_plugin_config.
 class DialogDriver {
@@ -169,15 +118,15 @@ class DialogDriver {
  private:
   void Drive(const std::function<void(HWND)>& script) {
     HWND dialog = nullptr;
-    if (!WaitUntil([&] { return (dialog = FindDialog(kTitle)) != nullptr; })) {
+    if (!WaitUntil([&] { return (dialog = FindOwnDialog(kTitle)) != nullptr; })) {
       ADD_FAILURE() << "the dialog did not appear";
-      CloseEveryDialog();  // whatever it is waiting in, so the test can end
+      CloseOwnDialogs();  // whatever it is waiting in, so the test can end
       return;
     }
     script(dialog);
     if (!WaitUntil([&] { return !IsWindow(dialog); })) {
       ADD_FAILURE() << "the dialog did not close";
-      CloseEveryDialog();
+      CloseOwnDialogs();
     }
   }
 
@@ -189,7 +138,7 @@ class DialogDriver {
 // Returns the folder it opened in.
 std::string AnswerFileOpen(HWND dialog, const std::string& name, std::vector<std::string>* fileTypes = nullptr) {
   HWND open = nullptr;
-  if (!WaitUntil([&] { return (open = FindDialog("Open", dialog)) != nullptr; })) {
+  if (!WaitUntil([&] { return (open = FindOwnDialog("Open", dialog)) != nullptr; })) {
     ADD_FAILURE() << "no file-open dialog owned by the dialog";
     return std::string();
   }
@@ -296,9 +245,9 @@ void ExpectTheTemplatesControls(HWND dialog) {
     ASSERT_NE(control, nullptr) << "fewer controls than the template has";
     SCOPED_TRACE("control " + std::to_string(&item - kTemplate + 1));
     EXPECT_EQ(GetDlgCtrlID(control), item.id);
-    EXPECT_STRCASEEQ(ClassOf(control).c_str(), item.cls);
+    EXPECT_STRCASEEQ(WindowClass(control).c_str(), item.cls);
     if (item.caption != nullptr) {
-      EXPECT_EQ(Text(control), item.caption);
+      EXPECT_EQ(WindowText(control), item.caption);
     }
     // Position and size are converted each on its own, as the dialog
     // manager does it.
@@ -356,8 +305,8 @@ TEST_F(ConfigDialogTest, OpensAsItsTemplateSaysWithTheListSorted) {
 
     EXPECT_EQ(OuterWidth(dialog), FullWidth(dialog) - kNarrowing);
     EXPECT_EQ(ListRows(dialog), Rows({"a.txt", "B.txt", "c.txt"}));
-    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "3");
-    EXPECT_EQ(Text(Item(dialog, IDC_LAST_SIGNATURE)), "c.txt");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_TOTAL)), "3");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_LAST_SIGNATURE)), "c.txt");
     EXPECT_EQ(CheckedRadio(dialog), 1);
     EXPECT_EQ(SelectedRow(dialog), -1);
     PostMessageA(dialog, WM_CLOSE, 0, 0);  // the close box
@@ -387,7 +336,7 @@ TEST_F(ConfigDialogTest, AddRemoveAndTheChoiceAreSavedByOk) {
     Add(dialog, "");  // cancelled: nothing changes
     Add(dialog, "C:\\No\\Such\\Home.TXT");
     EXPECT_EQ(ListRows(dialog), Rows({"a.txt", "b.txt", "c.txt", "c:\\no\\such\\home.txt", "notes.txt"}));
-    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "5");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_TOTAL)), "5");
     EXPECT_EQ(CheckedRadio(dialog), 1);
 
     PressAndWait(dialog, IDC_REMOVE);  // nothing selected
@@ -398,8 +347,8 @@ TEST_F(ConfigDialogTest, AddRemoveAndTheChoiceAreSavedByOk) {
     PressAndWait(dialog, IDC_REMOVE);
     EXPECT_EQ(ListRows(dialog), Rows({"a.txt", "b.txt", "c:\\no\\such\\home.txt", "notes.txt"}));
     EXPECT_EQ(SelectedRow(dialog), 2);
-    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "4");
-    EXPECT_EQ(Text(Item(dialog, IDC_LAST_SIGNATURE)), "b.txt");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_TOTAL)), "4");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_LAST_SIGNATURE)), "b.txt");
     EXPECT_EQ(CheckedRadio(dialog), 1);
     Type(dialog, VK_RETURN);  // the default button, OK
   });
@@ -423,6 +372,9 @@ TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {
   };
   for (Opening o : {Opening{1, false, true}, Opening{1, true, false}, Opening{2, false, true}}) {
     SCOPED_TRACE(std::to_string(o.presses) + (o.openedFull ? " full" : " narrowed"));
+    // Gone before each opening, so that whether it is written shows.
+    std::remove(SettingsPath().c_str());
+    ASSERT_FALSE(FileExists(SettingsPath()));
     DialogDriver driver([&](HWND dialog) {
       const int full = FullWidth(dialog);
       EXPECT_EQ(OuterWidth(dialog), o.openedFull ? full : full - kNarrowing);
@@ -432,27 +384,33 @@ TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {
         shown = !shown;
         EXPECT_EQ(OuterWidth(dialog), shown ? full : full - kNarrowing);
       }
+      // A change that Esc must drop.
+      if (!o.ok) SendMessageA(Item(dialog, IDC_SEQUENTIALLY), BM_CLICK, 0, 0);
       Type(dialog, o.ok ? VK_RETURN : VK_ESCAPE);
     });
     EXPECT_EQ(Configure(), 0);
     driver.Join();
+    // OK with nothing changed writes what was read; Esc writes nothing.
+    if (o.ok) {
+      EXPECT_EQ(ReadBytes(SettingsPath()), settings);
+    } else {
+      EXPECT_FALSE(FileExists(SettingsPath()));
+    }
   }
-  // OK with nothing changed writes what was read; Esc writes nothing.
-  EXPECT_EQ(ReadBytes(SettingsPath()), settings);
 }
 
 TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {
   MessageCapture shown;
   DialogDriver driver([&](HWND dialog) {
     EXPECT_TRUE(ListRows(dialog).empty());
-    EXPECT_EQ(Text(Item(dialog, IDC_TOTAL)), "0");
-    EXPECT_EQ(Text(Item(dialog, IDC_LAST_SIGNATURE)), "");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_TOTAL)), "0");
+    EXPECT_EQ(WindowText(Item(dialog, IDC_LAST_SIGNATURE)), "");
     EXPECT_EQ(CheckedRadio(dialog), -1);
     Press(dialog, IDCANCEL);
   });
   EXPECT_EQ(Configure(), 0);  // before start-up: no list was ever read
   driver.Join();
-  EXPECT_EQ(shown.Stop(), Rows({messages::kNoSignatureList}));
+  EXPECT_EQ(shown.Stop(), Rows({"Corvalith: No signature list!"}));
   EXPECT_FALSE(FileExists(SettingsPath()));
 }
 

@@ -71,8 +71,10 @@ TEST_P(StartUpMessagesTest, ShowsWhatTheFileDeserves) {
   EXPECT_EQ(ReadBytes(SettingsPath()), c.afterwards);
 }
 
-const std::string kErr = messages::kSettingsReadError;
-const std::string kUpd = messages::kUpdatingSettings;
+const std::string kErr =
+    "\xA1"
+    "Error reading INI file!";
+const std::string kUpd = "Updating Corvalith v1.0 INI file";
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUpMessagesTest,
                          ::testing::Values(StartUpCase{"Current",

@@ -112,10 +112,25 @@ TEST_F(TranslationTest, RandomChoiceIsTheSameWithinASecond) {
     std::string second = Added();
     if (std::time(nullptr) != before) continue;
     EXPECT_EQ(second, first);
+    ASSERT_EQ(first.size(), 1u) << first;  // one whole signature, never none
     EXPECT_NE(std::string("ABCDE").find(first), std::string::npos) << first;
     return;
   }
   FAIL() << "the clock kept turning over";
+}
+
+// From 2 MiB on the message's buffer is allocated another way (a mapping of
+// its own on Linux): the whole of it still comes out, signature after it.
+TEST_F(TranslationTest, MessageOverTwoMebibytesComesOutWhole) {
+  StartWith("random", {{"a.txt", CrLf({"Regards"})}});
+  std::string body;
+  for (int line = 0; body.size() <= 3 * 1024 * 1024; ++line) body += "line " + std::to_string(line) + "\r\n";
+  const std::string message = CrLf({"Subject: large", ""}) + body;
+  WriteBytes(input, message);
+  EXPECT_EQ(Translate(), 0);
+  const std::string out = ReadBytes(output);
+  EXPECT_EQ(out.size(), message.size() + 11);
+  EXPECT_TRUE(out == message + CrLf({"", "Regards"})) << "the output differs from the message with its signature";
 }
 
 TEST_F(TranslationTest, EmptyListTakesTheFallbackFile) {

@@ -11,12 +11,26 @@ namespace {
 
 class FaultyFile final : public platform::File {
  public:
-  FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, bool writing, bool inPlace)
-      : real_(std::move(real)), owner_(owner), writing_(writing), inPlace_(inPlace) {
+  FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, bool writing, bool inPlace,
+             bool unreadable = false)
+      : real_(std::move(real)),
+        owner_(owner),
+        writing_(writing),
+        inPlace_(inPlace),
+        readable_(unreadable ? owner.readableBytes : -1) {
     if (inPlace) std::swap(ownBudget_, owner.inPlaceBudget);
   }
 
-  int64_t Read(char* buffer, size_t size) override { return real_->Read(buffer, size); }
+  int64_t Read(char* buffer, size_t size) override {
+    if (owner_.readLimit > 0) size = std::min(size, owner_.readLimit);
+    if (readable_ >= 0) {
+      if (readable_ == 0) return -1;
+      size = std::min(size, static_cast<size_t>(readable_));
+    }
+    int64_t got = real_->Read(buffer, size);
+    if (readable_ > 0 && got > 0) readable_ -= got;
+    return got;
+  }
 
   bool Write(const char* data, size_t size) override {
     int64_t& budget = inPlace_ ? ownBudget_ : owner_.writeBudget;
@@ -38,13 +52,18 @@ class FaultyFile final : public platform::File {
   bool writing_;
   bool inPlace_;
   int64_t ownBudget_ = -1;
+  int64_t readable_;  // bytes still delivered before reads fail; negative: no limit
 };
 
 }  // namespace
 
-FakePlatform::FakePlatform() : native_(platform::NativePlatform()) { platform::SetPlatform(this); }
+FakePlatform::FakePlatform()
+    : native_(platform::NativePlatform()),
+      previous_(&platform::CurrentPlatform() == &native_ ? nullptr : &platform::CurrentPlatform()) {
+  platform::SetPlatform(this);
+}
 
-FakePlatform::~FakePlatform() { platform::SetPlatform(nullptr); }
+FakePlatform::~FakePlatform() { platform::SetPlatform(previous_); }
 
 std::unique_ptr<platform::File> FakePlatform::Open(const std::string& path, platform::OpenMode mode,
                                                    platform::OpenError* error) {
@@ -57,7 +76,7 @@ std::unique_ptr<platform::File> FakePlatform::Open(const std::string& path, plat
   if (real == nullptr) return nullptr;
   bool inPlace = mode == platform::OpenMode::kWriteExisting;
   return std::make_unique<FaultyFile>(std::move(real), *this, inPlace || mode == platform::OpenMode::kWriteTruncate,
-                                      inPlace);
+                                      inPlace, !unreadablePath.empty() && path == unreadablePath);
 }
 
 platform::SaveTarget FakePlatform::InspectSaveTarget(const std::string& path) {
@@ -75,6 +94,7 @@ platform::ReplaceResult FakePlatform::Replace(const std::string& from, const std
   if (failReplace) return platform::ReplaceResult::kFailed;
   if (!heldOpenPath.empty() && to == heldOpenPath) return platform::ReplaceResult::kInUse;
   replaced.push_back(to);
+  if (beforeReplace) beforeReplace(from, to);
   return native_.Replace(from, to);
 }
 

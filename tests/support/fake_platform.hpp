@@ -2,6 +2,7 @@
 // instead of shown, and file operations fail on demand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace corvalith::testing {
 
 class FakePlatform final : public platform::Platform {
  public:
-  // Becomes the current platform for the lifetime of the object.
+  // Becomes the current platform for the lifetime of the object; the one
+  // current before it (another fake, say) is current again afterwards.
   FakePlatform();
   ~FakePlatform() override;
 
@@ -35,6 +37,16 @@ class FakePlatform final : public platform::Platform {
   bool failTemporary = false;  // CreateTemporary() makes nothing
   bool failLock = false;       // LockExclusive() finds no lock file
   bool failRemove = false;     // Remove() removes nothing
+  // Reads of the file opened by exactly this path fail (-1) once
+  // `readableBytes` of it have been delivered.
+  std::string unreadablePath;
+  int64_t readableBytes = 0;
+  // The most bytes one Read() of any file delivers, as a pipe or a network
+  // share may hand out less than was asked; 0: no limit.
+  size_t readLimit = 0;
+  // Called with both paths just before Replace() hands them to the native
+  // platform, so that a test can change the file system under it.
+  std::function<void(const std::string& from, const std::string& to)> beforeReplace;
   // Open() of exactly this path fails with this reason.
   std::string refusedPath;
   platform::OpenError refusedError = platform::OpenError::kOther;
@@ -69,6 +81,7 @@ class FakePlatform final : public platform::Platform {
 
  private:
   platform::Platform& native_;
+  platform::Platform* previous_;
 };
 
 }  // namespace corvalith::testing

@@ -7,20 +7,16 @@
 #include <ctime>
 
 #include "core/signature_list.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-class ChoiceTest : public ::testing::Test {
+class ChoiceTest : public testing::CoreTest {
  protected:
-  void SetUp() override { ResetSignatureState(); }
-  void TearDown() override { ResetSignatureState(); }
-
-  void UseList(int32_t count, ChoiceMode mode, int32_t lastIndex) {
-    SignatureList.count = count;
-    ASSERT_TRUE(ReplaceSignatureFiles());
-    SignatureList.mode = mode;
-    SignatureList.lastIndex = lastIndex;
+  // A list of `count` entries; the choice reads only their number.
+  static void UseList(int32_t count, ChoiceMode mode, int32_t lastIndex) {
+    testing::UseList(std::vector<std::string>(static_cast<size_t>(count)), mode, lastIndex);
   }
 };
 

@@ -3,11 +3,9 @@
 #include <sstream>
 
 #include "core/config_dlg.hpp"
-#include "core/messages.hpp"
 #include "core/signature_list.hpp"
 #include "plugin/console_dialog/console_toolkit.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
@@ -15,18 +13,8 @@ namespace {
 using testing::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
-class ConsoleDialogTest : public ::testing::Test {
+class ConsoleDialogTest : public testing::CoreTest {
  protected:
-  void SetUp() override {
-    ResetSignatureState();
-    advancedShown = false;
-    testing::MakeDirectory(signatureDir);
-  }
-  void TearDown() override {
-    ResetSignatureState();
-    advancedShown = false;
-  }
-
   // Runs the dialog on `input` as if piped in; what it printed.
   std::string Run(const std::string& input, DialogEnd expected) {
     std::istringstream in(input);
@@ -43,16 +31,10 @@ class ConsoleDialogTest : public ::testing::Test {
     size_t at = output.rfind("config> " + command + "\n");
     return at == std::string::npos ? std::string() : output.substr(at);
   }
-
-  testing::TempDir dir;
-  const std::string signatureDir = dir / "Corvalith";
-  testing::FakePlatform platform;
 };
 
 TEST_F(ConsoleDialogTest, ShowsTheStateAndTakesTheDialogsActions) {
-  SignatureList.count = 3;
-  SignatureList.files = std::vector<std::string>{"c.txt", "a.txt", "b.txt"};
-  SignatureList.lastIndex = 0;
+  testing::UseList({"c.txt", "a.txt", "b.txt"});
 
   std::string out =
       Run("add notes\n"
@@ -94,8 +76,7 @@ TEST_F(ConsoleDialogTest, ShowsTheStateAndTakesTheDialogsActions) {
 }
 
 TEST_F(ConsoleDialogTest, TheEndOfTheInputCancels) {
-  SignatureList.count = 1;
-  SignatureList.files = std::vector<std::string>{"a.txt"};
+  testing::UseList({"a.txt"});
 
   // Also in the middle of asking for a file name.
   for (const char* input : {"add b.txt\nremove 1\n", "add\n"}) {
@@ -108,15 +89,14 @@ TEST_F(ConsoleDialogTest, TheEndOfTheInputCancels) {
 }
 
 TEST_F(ConsoleDialogTest, AddAsksForTheFileNameAndAnEmptyOneCancels) {
-  SignatureList.count = 0;
+  testing::UseList({});
   std::string out = Run("add\n\nadd\nhome.txt\nok\n", DialogEnd::kOk);
   EXPECT_NE(out.find("File name: \n"), std::string::npos) << out;
   EXPECT_EQ(SignatureList.files, Entries({"home.txt"}));
 }
 
 TEST_F(ConsoleDialogTest, AddRefusesAPathTheSettingsCouldNotReadBack) {
-  SignatureList.count = 1;
-  SignatureList.files = std::vector<std::string>{"a.txt"};
+  testing::UseList({"a.txt"});
   const std::string longest = "/" + std::string(1018, 'x') + ".txt";  // 1023 characters
   std::string out = Run("add " + longest + "x\nadd " + longest + "\nok\n", DialogEnd::kOk);
   EXPECT_NE(out.find("path too long: 1024 characters, at most 1023\n"), std::string::npos) << out;
@@ -125,7 +105,7 @@ TEST_F(ConsoleDialogTest, AddRefusesAPathTheSettingsCouldNotReadBack) {
 
 TEST_F(ConsoleDialogTest, ShowsTheMessageWhenThereIsNoList) {
   std::string out = Run("ok\n", DialogEnd::kOk);
-  EXPECT_NE(out.find(std::string(messages::kNoSignatureList) + "  [OK]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Corvalith: No signature list!  [OK]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Choose signature: ( ) At random  ( ) Sequentially\n"), std::string::npos) << out;
 }
 

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <optional>
 
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "core/translation.hpp"
 #include "platform/platform.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
@@ -20,18 +20,7 @@ namespace {
 using testing::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
-class LimitsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetSignatureState();
-    testing::MakeDirectory(signatureDir);
-  }
-  void TearDown() override { ResetSignatureState(); }
-
-  testing::TempDir dir;
-  const std::string signatureDir = dir / "Corvalith";
-  testing::FakePlatform fake;
-};
+using LimitsTest = testing::CoreTest;
 
 TEST_F(LimitsTest, EntryLinesSplitAfterEvery1023Characters) {
   const std::string header = CrLf({"Corvalith v1.01 INI", "9", "random", "0"});
@@ -121,15 +110,19 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
   ASSERT_TRUE(platform::NativePlatform().ChangeDirectory(dir.path()));
   testing::WriteBytes(dir / "in.txt", "Hello\r\n");
   const std::string prefix = dir.path() + "\\CORVALITH\\";
+  std::string tested;  // what each length came to, for the log
   for (size_t length : {1022u, 1023u, 1024u, 1100u}) {
     // The same entry under the signature directory and under the current
     // directory, where the second attempt looks.
     const std::string entry = EntryOfLength(prefix, length);
     const bool first = TryWrite(signatureDir + "\\" + entry, "first\r\n");
     const bool second = TryWrite(dir / entry, "second\r\n");
-    SignatureList.count = 1;
-    ReplaceSignatureFiles();
-    (*SignatureList.files)[0] = entry;
+#if !defined(_WIN32)
+    // This system takes such paths, so every case is tried for real; under
+    // Windows without long path support they may all be refused.
+    EXPECT_TRUE(first && second) << length;
+#endif
+    testing::UseList({entry});
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
@@ -137,7 +130,11 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
     const char* expected = length <= 1023 && first ? "first" : second && entry.size() <= 1023 ? "second" : nullptr;
     EXPECT_EQ(reply.result, expected != nullptr ? 0 : 5) << length;
     EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "") << length;
+    tested += " " + std::to_string(length) + ": " + (expected != nullptr ? expected : "bad file name") +
+              (first || second ? "" : " (the system refused the path)") + ";";
   }
+  RecordProperty("outcomes", tested);
+  std::printf("signature paths tested:%s\n", tested.c_str());
 }
 
 }  // namespace

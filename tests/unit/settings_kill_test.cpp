@@ -15,6 +15,7 @@
 #include "core/signature_list.hpp"
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
+#include "support/core_test.hpp"
 #include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
 
@@ -26,13 +27,9 @@ constexpr const char kPathVariable[] = "CORVALITH_KILL_TEST_SETTINGS";
 // Big enough that one write takes a few milliseconds, so that most kills
 // land in the middle of one.
 void FillList(char tag) {
-  SignatureList.count = 20000;
-  ReplaceSignatureFiles();
-  for (int32_t i = 0; i < SignatureList.count; ++i) {
-    (*SignatureList.files)[static_cast<size_t>(i)] = std::string(1, tag) + "-signature-" + std::to_string(i) + ".txt";
-  }
-  SignatureList.mode = tag == 'a' ? ChoiceMode::Random : ChoiceMode::Sequential;
-  SignatureList.lastIndex = tag == 'a' ? 1 : 2;
+  std::vector<std::string> files;
+  for (int i = 0; i < 20000; ++i) files.push_back(std::string(1, tag) + "-signature-" + std::to_string(i) + ".txt");
+  testing::UseList(files, tag == 'a' ? ChoiceMode::Random : ChoiceMode::Sequential, tag == 'a' ? 1 : 2);
 }
 
 std::string ListBytes(char tag, const std::string& scratch) {

@@ -13,6 +13,7 @@
 #include "core/signature_list.hpp"
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
+#include "support/core_test.hpp"
 #include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
 
@@ -30,12 +31,10 @@ constexpr int kSaves = 60;
 #endif
 
 void FillList(char tag) {
-  ResetSignatureState();
-  SignatureList.count = 300;
-  ReplaceSignatureFiles();
-  for (int32_t i = 0; i < SignatureList.count; ++i) {
-    (*SignatureList.files)[static_cast<size_t>(i)] = std::string(1, tag) + "-" + std::to_string(i) + ".txt";
-  }
+  testing::ResetProcessState();
+  std::vector<std::string> files;
+  for (int i = 0; i < 300; ++i) files.push_back(std::string(1, tag) + "-" + std::to_string(i) + ".txt");
+  testing::UseList(files);
 }
 
 std::string ListBytes(char tag, const std::string& scratch) {

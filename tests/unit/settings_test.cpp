@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/messages.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
@@ -16,8 +14,10 @@ using testing::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
-const std::string kErr = messages::kSettingsReadError;
-const std::string kUpd = messages::kUpdatingSettings;
+const std::string kErr =
+    "\xA1"
+    "Error reading INI file!";
+const std::string kUpd = "Updating Corvalith v1.0 INI file";
 
 struct ReadCase {
   const char* name;
@@ -238,23 +238,11 @@ std::vector<std::string> StrayFree(bool backedUp) {
   return names;
 }
 
-class ReadSettingsTest : public ::testing::TestWithParam<ReadCase> {
- protected:
-  void SetUp() override {
-    ResetSignatureState();
-    testing::MakeDirectory(signatureDir);
-  }
-  void TearDown() override { ResetSignatureState(); }
-
-  testing::TempDir dir;
-  std::string signatureDir = dir / "Corvalith";
-  std::string settingsPath = signatureDir + "\\Corvalith.ini";
-};
+class ReadSettingsTest : public testing::CoreTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadSettingsTest, FillsTheListAndKeepsTheFileRight) {
   const ReadCase& c = GetParam();
   if (c.file) testing::WriteBytes(settingsPath, *c.file);
-  testing::FakePlatform fake;
 
   EXPECT_EQ(ReadSettings(signatureDir), c.count);
 
@@ -282,7 +270,6 @@ class SettingsFileTest : public ReadSettingsTest {};
 TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "keep.txt"});
   testing::WriteBytes(settingsPath, original);
-  testing::FakePlatform fake;
   fake.refusedPath = settingsPath;
   fake.refusedError = platform::OpenError::kOther;
 
@@ -294,9 +281,7 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
 
   // The dialog's save cannot keep a copy of what it cannot read, so it
   // does not write at all.
-  SignatureList.count = 1;
-  ReplaceSignatureFiles();
-  (*SignatureList.files)[0] = "new.txt";
+  testing::UseList({"new.txt"});
   EXPECT_FALSE(WriteSettings(settingsPath));
   EXPECT_EQ(testing::ReadBytes(settingsPath), original);
   EXPECT_FALSE(testing::FileExists(settingsPath + ".bak"));
@@ -305,13 +290,10 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
 TEST_F(SettingsFileTest, SaveOverARefusedCountKeepsTheFormerBytes) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "2147483647", "random", "0", "a.txt", "b.txt"});
   testing::WriteBytes(settingsPath, original);
-  testing::FakePlatform fake;
   EXPECT_EQ(ReadSettings(signatureDir), 0);
   EXPECT_EQ(testing::ReadBytes(settingsPath), original);
 
-  SignatureList.count = 1;
-  ReplaceSignatureFiles();
-  (*SignatureList.files)[0] = "new.txt";
+  testing::UseList({"new.txt"});
   ASSERT_TRUE(WriteSettings(settingsPath));
   EXPECT_EQ(testing::ReadBytes(settingsPath + ".bak"), original);
   EXPECT_EQ(testing::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
@@ -326,7 +308,6 @@ TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
   testing::WriteBytes(settingsPath + ".journal", original);
   testing::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
-  testing::FakePlatform fake;
   EXPECT_EQ(ReadSettings(signatureDir), 1);
   EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
   EXPECT_EQ(testing::ReadBytes(settingsPath), original);
@@ -334,7 +315,6 @@ TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
 }
 
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
-  testing::FakePlatform fake;
   EXPECT_EQ(ReadSettings(dir / "absent"), 0);
   EXPECT_TRUE(fake.messages.empty());
   EXPECT_FALSE(testing::DirectoryExists(dir / "absent"));
@@ -411,9 +391,7 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
   const std::string updated = CrLf({"Corvalith v1.01 INI", "3", "random", "0", "new-a.txt", "new-b.txt", "new-c.txt"});
   for (const SaveFault& fault : kSaveFaults) {
-    SignatureList.count = 3;
-    ReplaceSignatureFiles();
-    (*SignatureList.files) = {"new-a.txt", "new-b.txt", "new-c.txt"};
+    testing::UseList({"new-a.txt", "new-b.txt", "new-c.txt"});
     testing::WriteBytes(settingsPath, original);
     platform::NativePlatform().Remove(settingsPath + ".lock");
     {
@@ -431,7 +409,6 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
   testing::WriteBytes(settingsPath, original);
-  testing::FakePlatform fake;
   fake.failTemporary = true;
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
@@ -440,11 +417,8 @@ TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
 }
 
 TEST_F(SettingsFileTest, RoundTripMovesEmptyEntriesToTheEnd) {
-  SignatureList.count = 3;
-  ReplaceSignatureFiles();
-  (*SignatureList.files) = {"", "A", "B"};
+  testing::UseList({"", "A", "B"});
   ASSERT_TRUE(WriteSettings(settingsPath));
-  testing::FakePlatform fake;
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A", "B", ""}));
   EXPECT_TRUE(fake.messages.empty());

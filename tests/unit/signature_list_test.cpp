@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/signature_list.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-class SignatureListTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetSignatureState(); }
-  void TearDown() override { ResetSignatureState(); }
-};
+using SignatureListTest = testing::CoreTest;
 
 TEST_F(SignatureListTest, StartsUnread) {
   EXPECT_EQ(SignatureList.count, -1);
@@ -41,15 +38,16 @@ TEST_F(SignatureListTest, ReplaceWithNoEntriesLeavesFilesAbsent) {
 }
 
 TEST_F(SignatureListTest, CountMemoryCannotHoldIsRefused) {
-  for (int32_t count : {kMaxSignatureCount + 1, 2147483647}) {
+  constexpr int32_t kLargestCount = 1048576;
+  for (int32_t count : {kLargestCount + 1, 2147483647}) {
     SignatureList.count = count;
     EXPECT_FALSE(ReplaceSignatureFiles());
     EXPECT_FALSE(SignatureList.files.has_value());
     EXPECT_EQ(SignatureList.count, 0);
   }
-  SignatureList.count = kMaxSignatureCount;
+  SignatureList.count = kLargestCount;
   EXPECT_TRUE(ReplaceSignatureFiles());
-  EXPECT_EQ(SignatureList.files->size(), static_cast<size_t>(kMaxSignatureCount));
+  EXPECT_EQ(SignatureList.files->size(), size_t{1048576});
 }
 
 TEST_F(SignatureListTest, EntryOutsideTheListIsNull) {

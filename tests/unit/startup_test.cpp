@@ -6,19 +6,16 @@
 
 #include "core/signature_list.hpp"
 #include "core/startup.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-class StartUpTest : public ::testing::Test {
+// Start-up makes the signature directory itself.
+class StartUpTest : public testing::CoreTest {
  protected:
-  void SetUp() override { ResetSignatureState(); }
-  void TearDown() override { ResetSignatureState(); }
+  StartUpTest() : CoreTest(false) {}
   testing::CurrentDirectoryGuard cwd;
-  testing::TempDir dir;
-  testing::FakePlatform fake;
 };
 
 TEST_F(StartUpTest, CreatesTheSubDirectoryAndEntersTheConfigDirectory) {
@@ -69,13 +66,26 @@ TEST_F(StartUpTest, UnusableDirectoryFallsBackToTheSystemDirectory) {
   }
 }
 
+// Neither in the system directory nor in the current one, which a host
+// that passes no usable directory may have left anywhere.
 TEST_F(StartUpTest, FallbackCreatesNothing) {
-  testing::TempDir system;
-  fake.systemDirectory = system.path();
-  StartUp(nullptr);
-  EXPECT_FALSE(testing::DirectoryExists(system / "Corvalith"));
-  EXPECT_EQ(SignatureList.count, 0);
-  EXPECT_TRUE(fake.messages.empty());
+  for (const char* host : {static_cast<const char*>(nullptr), "no-such-directory-here"}) {
+    SCOPED_TRACE(host != nullptr ? host : "null");
+    ResetSignatureState();
+    testing::TempDir system;
+    testing::TempDir current;
+    fake.systemDirectory = system.path();
+    ASSERT_TRUE(fake.ChangeDirectory(current.path()));
+
+    StartUp(host);
+
+    EXPECT_EQ(testing::FilesIn(system.path()), std::vector<std::string>());
+    EXPECT_EQ(testing::FilesIn(current.path()), std::vector<std::string>());
+    EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(current.path()));
+    EXPECT_EQ(SignatureList.count, 0);
+    EXPECT_TRUE(fake.messages.empty());
+    ASSERT_TRUE(fake.ChangeDirectory(dir.path()));  // Windows removes no current directory
+  }
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-// The translation's output when the file system gives way under it: a write
-// that fails at the start or part way, or a close that fails, is result 1
-// with nothing handed out, an output file that is empty again, and both
-// text buffers given back.
+// The translation when the file system gives way under it: a write or a
+// read that fails at the start or part way, or a close that fails, is
+// result 1 with nothing handed out, an output file that is empty again, and
+// both text buffers given back. Reads that deliver less than was asked lose
+// nothing.
 #include <gtest/gtest.h>
 
 #include "core/signature_list.hpp"
 #include "core/translation.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
@@ -30,20 +30,15 @@ const std::string kMultipart = CrLf({"Content-Type: multipart/alternative; bound
 // Long enough that the stream has to write more than once.
 const std::string kLong = kPlain + std::string(200 * 1024, 'x') + "\r\n";
 
-class TranslationOutputTest : public ::testing::Test {
+class TranslationOutputTest : public testing::CoreTest {
  protected:
   void SetUp() override {
-    ResetSignatureState();
-    testing::MakeDirectory(dir / "Corvalith");
-    testing::WriteBytes(dir / "Corvalith\\sig.txt", CrLf({"Regards"}));
+    testing::WriteBytes(signaturePath, CrLf({"Regards"}));
     configDir = dir.path();
-    SignatureList.count = 1;
-    ReplaceSignatureFiles();
-    (*SignatureList.files)[0] = "sig.txt";
+    testing::UseList({"sig.txt"});
   }
-  void TearDown() override { ResetSignatureState(); }
 
-  testing::TempDir dir;
+  const std::string signaturePath = signatureDir + "\\sig.txt";
 };
 
 class TranslationFaultTest : public TranslationOutputTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -76,6 +71,71 @@ INSTANTIATE_TEST_SUITE_P(Faults, TranslationFaultTest,
                                            FaultCase{"LastByteDoesNotFit", [](int64_t n) { return n - 1; }, false},
                                            FaultCase{"CloseFails", [](int64_t) -> int64_t { return -1; }, true}),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+struct ReadFaultCase {
+  const char* name;
+  bool inSignature;       // else in the message
+  int64_t readableBytes;  // delivered before the reads fail
+};
+
+void PrintTo(const ReadFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class TranslationReadFaultTest : public TranslationOutputTest, public ::testing::WithParamInterface<ReadFaultCase> {};
+
+TEST_P(TranslationReadFaultTest, FailedReadIsResultOneAndWritesNothing) {
+  const ReadFaultCase& c = GetParam();
+  for (const std::string* message : {&kPlain, &kMultipart, &kLong}) {
+    testing::WriteBytes(dir / "in.txt", *message);
+    testing::WriteBytes(dir / "out.txt", "from before");
+    // The signature is opened by the name the lookup composes, in capitals.
+    fake.unreadablePath = c.inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt";
+    fake.readableBytes = c.readableBytes;
+
+    TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
+
+    EXPECT_EQ(reply.result, 1) << message->size();
+    EXPECT_EQ(reply.message, nullptr);
+    bool exists = false;
+    EXPECT_EQ(testing::ReadBytes(dir / "out.txt", &exists), "") << message->size();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(fake.textsHeld, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TranslationReadFaultTest,
+                         ::testing::Values(ReadFaultCase{"MessageAtOnce", false, 0},
+                                           ReadFaultCase{"MessagePartWay", false, 9},
+                                           ReadFaultCase{"SignatureAtOnce", true, 0},
+                                           ReadFaultCase{"SignaturePartWay", true, 3}),
+                         [](const ::testing::TestParamInfo<ReadFaultCase>& info) { return info.param.name; });
+
+TEST_F(TranslationOutputTest, ShortReadsLoseNothing) {
+  struct Case {
+    const std::string& message;
+    size_t readLimit;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {kPlain, 1, CrLf({"Subject: test", "", "Hello", "", "Regards"})},
+      {kMultipart, 1,
+       CrLf({"Content-Type: multipart/alternative; boundary=\"b1\"", "", "--b1", "Content-Type: text/plain", "",
+             "Hello", "Regards", "", "--b1--"})},
+      {kMultipart, 7,
+       CrLf({"Content-Type: multipart/alternative; boundary=\"b1\"", "", "--b1", "Content-Type: text/plain", "",
+             "Hello", "Regards", "", "--b1--"})},
+      {kLong, 4095, kLong + CrLf({"", "Regards"})},
+  };
+  for (const Case& c : cases) {
+    testing::WriteBytes(dir / "in.txt", c.message);
+    fake.readLimit = c.readLimit;
+
+    TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
+
+    EXPECT_EQ(reply.result, 0) << c.readLimit;
+    EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), c.expected) << c.readLimit << " " << c.message.size();
+    EXPECT_EQ(fake.textsHeld, 0);
+  }
+}
 
 }  // namespace
 }  // namespace corvalith

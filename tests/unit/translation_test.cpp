@@ -8,8 +8,8 @@
 
 #include "core/messages.hpp"
 #include "core/signature_list.hpp"
-#include "support/test_files.hpp"
 #include "support/fake_platform.hpp"
+#include "support/test_files.hpp"
 
 namespace corvalith {
 namespace {
@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"lone_cr_in_boundary_value", 0}, GoldenCase{"longest_boundary_value", 0},
                       GoldenCase{"signature_with_byte_order_mark", 0},
                       GoldenCase{"multipart_signature_with_byte_order_mark", 0},
-                      GoldenCase{"byte_order_mark_elsewhere_is_kept", 0}),
+                      GoldenCase{"byte_order_mark_elsewhere_is_kept", 0}, GoldenCase{"message_starts_with_opener", 0},
+                      GoldenCase{"delimiter_in_plain_text_header_line", 0},
+                      GoldenCase{"plain_text_header_before_boundary", 0}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoldenCase{"no_plain_text_part", 1}, GoldenCase{"content_type_other_case", 1},
                       GoldenCase{"content_type_without_space", 1}, GoldenCase{"no_line_end_after_header", 1},
                       GoldenCase{"no_delimiter_after_header", 1}, GoldenCase{"opener_in_plain_body", 1},
-                      GoldenCase{"unclosed_boundary_value", 1}, GoldenCase{"boundary_value_too_long", 1}),
+                      GoldenCase{"unclosed_boundary_value", 1}, GoldenCase{"boundary_value_too_long", 1},
+                      GoldenCase{"plain_text_header_only_before_boundary", 1}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
 
 // The failures, alone and together: the first in the table's order decides.

@@ -46,6 +46,9 @@ MessageCapture::MessageCapture() : impl_(std::make_unique<Impl>()) {}
 MessageCapture::~MessageCapture() = default;
 std::vector<std::string> MessageCapture::Stop() { return impl_->Stop(); }
 
+UnexpectedMessageGuard::UnexpectedMessageGuard() = default;
+UnexpectedMessageGuard::~UnexpectedMessageGuard() = default;
+
 // Windows-1252 agrees with Latin-1 on every byte the plug-in's texts use.
 std::string Displayed(const std::string& windows1252) {
   std::string utf8;

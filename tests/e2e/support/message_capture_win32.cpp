@@ -1,87 +1,91 @@
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "e2e/support/message_capture.hpp"
+#include "e2e/support/own_windows_win32.hpp"
 
 namespace corvalith::testing {
 
 namespace {
 
-constexpr char kMessageBoxClass[] = "#32770";
 constexpr char kMessageBoxTitle[] = "Corvalith";
 constexpr int kMessageTextId = 0xFFFF;  // the static control that holds a message box's text
 
-BOOL CALLBACK MatchOwnMessageBox(HWND window, LPARAM found) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char cls[64] = "";
-  char title[64] = "";
-  GetClassNameA(window, cls, sizeof cls);
-  GetWindowTextA(window, title, sizeof title);
-  if (process == GetCurrentProcessId() && lstrcmpA(cls, kMessageBoxClass) == 0 &&
-      lstrcmpA(title, kMessageBoxTitle) == 0 && IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
+// The plug-in shows its message boxes on the thread that called it, the
+// test's own: a hook on that thread sees each box become active and
+// answers it with OK, and reads its text as it goes (the text is set after
+// the box is first activated). No second thread watches, so none is left
+// running while the process ends.
+HHOOK hook = nullptr;
+int hookUsers = 0;
+std::vector<std::string>* catching = nullptr;  // the capture that takes the texts, if any
+std::vector<HWND> answered;                    // boxes up now that have had their OK
+
+LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  HWND window = reinterpret_cast<HWND>(wParam);
+  auto box = std::find(answered.begin(), answered.end(), window);
+  if (code == HCBT_ACTIVATE && box == answered.end() && IsDialogTitled(window, kMessageBoxTitle)) {
+    answered.push_back(window);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  } else if (code == HCBT_DESTROYWND && box != answered.end()) {
+    answered.erase(box);
+    char text[1024] = "";
+    GetDlgItemTextA(window, kMessageTextId, text, sizeof text);
+    if (catching != nullptr) {
+      catching->emplace_back(text);
+    } else {
+      ADD_FAILURE() << "a message box that no test expected: \"" << text << "\"";
+    }
   }
-  return TRUE;
+  return CallNextHookEx(hook, code, wParam, lParam);
 }
 
-HWND FindOwnMessageBox() {
-  HWND found = nullptr;
-  EnumWindows(MatchOwnMessageBox, reinterpret_cast<LPARAM>(&found));
-  return found;
+void StartAnswering() {
+  if (hookUsers++ == 0) hook = SetWindowsHookExA(WH_CBT, AnswerMessageBoxes, nullptr, GetCurrentThreadId());
+}
+
+void StopAnswering() {
+  if (--hookUsers == 0 && hook != nullptr) {
+    UnhookWindowsHookEx(hook);
+    hook = nullptr;
+  }
 }
 
 }  // namespace
 
 class MessageCapture::Impl {
  public:
-  Impl() : watcher_([this] { Watch(); }) {}
+  Impl() {
+    previous_ = catching;
+    catching = &texts_;
+    StartAnswering();
+  }
   ~Impl() { Stop(); }
 
   std::vector<std::string> Stop() {
-    if (watcher_.joinable()) {
-      stop_ = true;
-      watcher_.join();
+    if (active_) {
+      active_ = false;
+      catching = previous_;
+      StopAnswering();
     }
-    std::lock_guard<std::mutex> lock(mutex_);
     return texts_;
   }
 
  private:
-  void Watch() {
-    while (!stop_) {
-      HWND box = FindOwnMessageBox();
-      if (box == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      char text[1024] = "";
-      GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        texts_.emplace_back(text);
-      }
-      PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      // Wait for it to go, so the same box is not read twice; bounded, so a
-      // box that will not close fails the test instead of hanging it.
-      for (int i = 0; i < 500 && IsWindow(box); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
+  bool active_ = true;
+  std::vector<std::string>* previous_ = nullptr;
   std::vector<std::string> texts_;
-  std::thread watcher_;
 };
 
 MessageCapture::MessageCapture() : impl_(std::make_unique<Impl>()) {}
 MessageCapture::~MessageCapture() = default;
 std::vector<std::string> MessageCapture::Stop() { return impl_->Stop(); }
+
+UnexpectedMessageGuard::UnexpectedMessageGuard() { StartAnswering(); }
+UnexpectedMessageGuard::~UnexpectedMessageGuard() { StopAnswering(); }
 
 std::string Displayed(const std::string& windows1252) { return windows1252; }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "e2e/support/message_capture.hpp"
 #include "host/plugin_library.hpp"
 #include "support/test_files.hpp"
 
@@ -27,6 +28,7 @@ class PluginTest : public ::testing::Test {
 
   CurrentDirectoryGuard cwd;  // start-up changes the current directory
   TempDir dir;                // the host's configuration directory
+  UnexpectedMessageGuard unexpectedMessages;
 
  private:
   host::PluginLibrary library_;

@@ -1,0 +1,180 @@
+// The POSIX platform itself, through the real file system: what it reports
+// when a call fails, how it finds a name in another letter case, where its
+// stand-in for the system directory lies, and its large text buffers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "core/safe_save.hpp"
+#include "platform/platform.hpp"
+#include "support/fake_platform.hpp"
+#include "support/test_files.hpp"
+
+namespace corvalith {
+namespace {
+
+using platform::OpenError;
+using platform::OpenMode;
+using Names = std::vector<std::string>;
+
+// A file under exactly this name: the tests' own helpers find names in any
+// case, as the platform does.
+void WriteExactly(const std::string& path, const std::string& bytes) {
+  std::ofstream(testing::NativePath(path), std::ios::binary) << bytes;
+}
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  platform::Platform& os = platform::NativePlatform();
+  testing::TempDir dir;
+};
+
+TEST_F(PosixPlatformTest, FailedReplaceIsReportedAndChangesNothing) {
+  testing::WriteBytes(dir / "new.ini", "new");
+  testing::MakeDirectory(dir / "Corvalith.ini");
+  testing::WriteBytes(dir / "Corvalith.ini\\inside", "kept");
+
+  EXPECT_EQ(os.Replace(dir / "new.ini", dir / "Corvalith.ini"), platform::ReplaceResult::kFailed);
+  EXPECT_EQ(testing::ReadBytes(dir / "new.ini"), "new");
+  EXPECT_EQ(testing::ReadBytes(dir / "Corvalith.ini\\inside"), "kept");
+}
+
+// A save whose rename fails in the real file system (the file became a
+// directory after it was looked at) is a failure and leaves no temporary
+// file behind.
+TEST_F(PosixPlatformTest, SaveWhoseRenameFailsLeavesNoTemporaryFile) {
+  testing::WriteBytes(dir / "Corvalith.ini", "old");
+  testing::FakePlatform fake;
+  fake.beforeReplace = [](const std::string&, const std::string& to) {
+    const std::string native = testing::NativePath(to);
+    std::remove(native.c_str());
+    testing::MakeDirectory(to);
+    testing::WriteBytes(to + "\\inside", "kept");
+  };
+
+  EXPECT_FALSE(SaveWhole(dir / "Corvalith.ini", "new"));
+  EXPECT_EQ(fake.replaced, Names({dir / "Corvalith.ini"}));
+  EXPECT_EQ(testing::FilesIn(dir.path()), Names({"Corvalith.ini"}));
+  EXPECT_EQ(testing::FilesIn(dir / "Corvalith.ini"), Names({"inside"}));
+}
+
+TEST_F(PosixPlatformTest, PathThroughAFileIsNotFound) {
+  testing::WriteBytes(dir / "plain.txt", "x");
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadExisting, OpenMode::kWriteTruncate}) {
+    OpenError error = OpenError::kNone;
+    EXPECT_EQ(os.Open(dir / "plain.txt\\sig.txt", mode, &error), nullptr);
+    EXPECT_EQ(error, OpenError::kNotFound) << static_cast<int>(mode);
+  }
+  EXPECT_EQ(testing::ReadBytes(dir / "plain.txt"), "x");
+}
+
+TEST_F(PosixPlatformTest, NameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
+  struct Case {
+    const char* name;
+    Names present;
+    const char* asked;
+    std::optional<std::string> read;  // none: not found
+  };
+  const Case cases[] = {
+      {"OneMatch", {"Sig.TXT"}, "sig.txt", "Sig.TXT"},
+      {"ExactNameAmongOthers", {"SIG.txt", "sig.txt"}, "sig.txt", "sig.txt"},
+      {"TwoMatchesTakeTheNameAsGiven", {"SIG.txt", "Sig.txt"}, "sig.txt", std::nullopt},
+      {"NoMatch", {"other.txt"}, "sig.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir here;
+    for (const std::string& name : c.present) WriteExactly(here / name, name);
+    OpenError error = OpenError::kNone;
+    auto file = os.Open(here / c.asked, OpenMode::kReadExisting, &error);
+    if (!c.read) {
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(error, OpenError::kNotFound);
+      continue;
+    }
+    ASSERT_NE(file, nullptr);
+    char bytes[64] = "";
+    int64_t got = file->Read(bytes, sizeof bytes);
+    EXPECT_EQ(std::string(bytes, static_cast<size_t>(got > 0 ? got : 0)), *c.read);
+  }
+}
+
+TEST_F(PosixPlatformTest, AmbiguousNameIsCreatedAsGiven) {
+  WriteExactly(dir / "SIG.txt", "upper");
+  WriteExactly(dir / "Sig.txt", "mixed");
+  auto file = os.Open(dir / "sig.txt", OpenMode::kWriteTruncate);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Write("new", 3));
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(testing::FilesIn(dir.path()), Names({"SIG.txt", "Sig.txt", "sig.txt"}));
+  EXPECT_EQ(testing::ReadBytes(dir / "SIG.txt"), "upper");
+  EXPECT_EQ(testing::ReadBytes(dir / "Sig.txt"), "mixed");
+}
+
+// Puts an environment variable back as it was.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+  }
+  ~SavedVariable() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(PosixPlatformTest, SystemDirectoryStandInTakesOnlyFullPaths) {
+  struct Case {
+    const char* xdgConfigHome;  // null: unset
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/config", "/home/ann", "/srv/config"},    {nullptr, "/home/ann", "/home/ann/.config"},
+      {"", "/home/ann", "/home/ann/.config"},         {"relative/config", "/home/ann", "/home/ann/.config"},
+      {"./config", "/home/ann", "/home/ann/.config"},
+  };
+  SavedVariable xdg("XDG_CONFIG_HOME");
+  SavedVariable home("HOME");
+  for (const Case& c : cases) {
+    if (c.xdgConfigHome != nullptr) {
+      setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(os.SystemDirectory(), c.expected) << (c.xdgConfigHome != nullptr ? c.xdgConfigHome : "(unset)");
+  }
+}
+
+// From 2 MiB on a text buffer is a mapping of its own rather than a heap
+// block: every byte of it must be there, and giving it back must work.
+TEST_F(PosixPlatformTest, LargeTextBuffersAreWholeAndGivenBack) {
+  for (size_t size : {size_t{2097151}, size_t{2097152}, size_t{2097153}, size_t{6291456} + 4095}) {
+    for (int round = 0; round < 3; ++round) {
+      char* text = os.AllocateText(size);
+      ASSERT_NE(text, nullptr) << size;
+      text[0] = 'a';
+      text[size / 2] = 'b';
+      text[size - 1] = 'z';
+      EXPECT_EQ(text[0], 'a');
+      EXPECT_EQ(text[size - 1], 'z');
+      os.ReleaseText(text, size);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvalith
