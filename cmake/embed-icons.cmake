@@ -18,7 +18,7 @@ endforeach()
 file(WRITE "${OUTPUT}.tmp"
   "// Written by cmake/embed-icons.cmake from the icons of corvalith.rc.\n"
   "#include \"platform/posix/embedded_icons.hpp\"\n"
-  "#include \"plugin/resources/resource_ids.h\"\n\n"
+  "#include \"core/resource_ids.h\"\n\n"
   "namespace corvalith::platform {\n\nnamespace {\n\n${body}\n"
   "const EmbeddedIcon kIcons[] = {\n${table}};\n\n}  // namespace\n\n"
   "const EmbeddedIconTable kEmbeddedIcons = {kIcons, sizeof kIcons / sizeof kIcons[0]};\n\n"

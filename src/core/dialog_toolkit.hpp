@@ -9,24 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "core/resource_ids.h"
+
 namespace corvalith {
 
-// The controls the dialog's logic talks to, by id; the dialog template in
-// the plug-in's resources uses the same numbers.
+// The controls the dialog's logic talks to, by id, from the header that the
+// dialog template in the plug-in's resources is written with.
 namespace dialog_ids {
-constexpr int kTemplate = 132;
+constexpr int kTemplate = IDD_CONFIG;
 constexpr int kOk = 1;
 constexpr int kCancel = 2;  // also Esc and the close box
-constexpr int kSignatureList = 1000;
-constexpr int kAdd = 1001;
-constexpr int kRemove = 1002;
-constexpr int kTotal = 1003;
-constexpr int kAtRandom = 1004;
-constexpr int kSequentially = 1005;
-constexpr int kLastSignature = 1007;
-constexpr int kDelimiter = 1008;
-constexpr int kAdvanced = 1010;
-constexpr int kMultiplePerFile = 1011;
+constexpr int kSignatureList = IDC_SIGNATURE_LIST;
+constexpr int kAdd = IDC_ADD;
+constexpr int kRemove = IDC_REMOVE;
+constexpr int kTotal = IDC_TOTAL;
+constexpr int kAtRandom = IDC_AT_RANDOM;
+constexpr int kSequentially = IDC_SEQUENTIALLY;
+constexpr int kLastSignature = IDC_LAST_SIGNATURE;
+constexpr int kDelimiter = IDC_DELIMITER;
+constexpr int kAdvanced = IDC_ADVANCED;
+constexpr int kMultiplePerFile = IDC_MULTIPLE_PER_FILE;
 }  // namespace dialog_ids
 
 // How a modal run ended.

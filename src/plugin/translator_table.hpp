@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/resources/resource_ids.h"
+#include "core/resource_ids.h"
 
 namespace corvalith {
 

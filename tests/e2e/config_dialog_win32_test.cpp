@@ -19,7 +19,7 @@
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/own_windows_win32.hpp"
 #include "e2e/support/plugin_fixture.hpp"
-#include "plugin/resources/resource_ids.h"
+#include "core/resource_ids.h"
 
 namespace corvalith::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/list_box_rows.hpp"
+#include "core/resource_ids.h"
 #include "core/signature_list.hpp"
 #include "plugin/config_toolkit.hpp"
-#include "plugin/resources/resource_ids.h"
 #include "plugin/win32_dialog/dialog_window.hpp"
 
 namespace corvalith {
@@ -17,12 +17,9 @@ namespace corvalith {
 namespace {
 
 namespace ids = dialog_ids;
-static_assert(IDD_CONFIG == ids::kTemplate && IDC_SIGNATURE_LIST == ids::kSignatureList && IDC_ADD == ids::kAdd &&
-                  IDC_REMOVE == ids::kRemove && IDC_TOTAL == ids::kTotal && IDC_AT_RANDOM == ids::kAtRandom &&
-                  IDC_SEQUENTIALLY == ids::kSequentially && IDC_LAST_SIGNATURE == ids::kLastSignature &&
-                  IDC_DELIMITER == ids::kDelimiter && IDC_ADVANCED == ids::kAdvanced &&
-                  IDC_MULTIPLE_PER_FILE == ids::kMultiplePerFile && IDOK == ids::kOk && IDCANCEL == ids::kCancel,
-              "the dialog template and the dialog's logic must agree on the control ids");
+// The dialog's own ids come from core/resource_ids.h; OK and Cancel are
+// Windows' own.
+static_assert(IDOK == ids::kOk && IDCANCEL == ids::kCancel, "OK and Cancel are the system's ids 1 and 2");
 
 constexpr char kMessageTitle[] = "Corvalith";
 constexpr size_t kPathBuffer = kMaxEntryLength + 1;  // a list entry and its NUL
