@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/commands.hpp"
 #include "host/plugin_library.hpp"
 
 using namespace corvalith::host;

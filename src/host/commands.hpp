@@ -41,20 +41,6 @@ struct Arguments {
   char** argv;
 };
 
-// What start-up handed back; the strings and slots have been given back
-// through ems_free.
-struct StartupReply {
-  int32_t result = -1;
-  int16_t translatorCount = 0;
-  bool hasDescription = false;
-  std::string description;
-  int16_t pluginId = 0;
-  bool hasIconSlot = false;
-  bool iconLoaded = false;
-};
-
-StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
-
 // The name of a result of the plug-in, for people.
 const char* ResultName(int32_t result);
 

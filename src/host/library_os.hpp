@@ -15,7 +15,6 @@ void CloseLibrary(void* library);
 std::string ExecutableDirectory();
 extern const char kLibraryFileName[];
 
-std::string AbsolutePath(const std::string& path);
 bool FileExists(const std::string& path);
 
 // Standard input and output carry bytes unchanged (Windows' C run-time

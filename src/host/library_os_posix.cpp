@@ -1,9 +1,11 @@
-#include <climits>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include "host/library_os.hpp"
+#include "host/plugin_library.hpp"
 
 namespace corvalith::host::os {
 
@@ -30,6 +32,14 @@ std::string ExecutableDirectory() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void UseBinaryStdio() {}
+
+}  // namespace corvalith::host::os
+
+namespace corvalith::host {
+
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   char cwd[PATH_MAX];
@@ -37,8 +47,4 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(cwd) + "/" + path;
 }
 
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-void UseBinaryStdio() {}
-
-}  // namespace corvalith::host::os
+}  // namespace corvalith::host

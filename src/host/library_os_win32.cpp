@@ -1,10 +1,11 @@
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 
 #include "host/library_os.hpp"
+#include "host/plugin_library.hpp"
 
 namespace corvalith::host::os {
 
@@ -37,13 +38,6 @@ std::string ExecutableDirectory() {
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
-std::string AbsolutePath(const std::string& path) {
-  char full[MAX_PATH];
-  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return path;
-  return std::string(full, length);
-}
-
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void UseBinaryStdio() {
@@ -52,3 +46,14 @@ void UseBinaryStdio() {
 }
 
 }  // namespace corvalith::host::os
+
+namespace corvalith::host {
+
+std::string AbsolutePath(const std::string& path) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return path;
+  return std::string(full, length);
+}
+
+}  // namespace corvalith::host

@@ -57,6 +57,4 @@ std::string DefaultLibraryPath() {
   return beside;
 }
 
-std::string AbsolutePath(const std::string& path) { return os::AbsolutePath(path); }
-
 }  // namespace corvalith::host

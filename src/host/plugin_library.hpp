@@ -2,6 +2,7 @@
 // host mail client does. Used by corvalith-host and the end-to-end tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "plugin/host_interface.hpp"
@@ -41,6 +42,22 @@ class PluginLibrary {
   EntryPoints ems_;
   std::string error_;
 };
+
+// What start-up handed back; the strings and slots have been given back
+// through ems_free.
+struct StartupReply {
+  int32_t result = -1;
+  int16_t translatorCount = 0;
+  bool hasDescription = false;
+  std::string description;
+  int16_t pluginId = 0;
+  bool hasIconSlot = false;
+  bool iconLoaded = false;
+};
+
+// Calls ems_plugin_init with `configDir`, as a host mail client does at
+// start-up, and gives back everything it handed out.
+StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
 
 // The plug-in beside the running program, as built; or, when there is
 // none, where `cmake --install` puts it.

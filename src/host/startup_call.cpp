@@ -1,4 +1,4 @@
-#include "host/commands.hpp"
+#include "host/plugin_library.hpp"
 
 namespace corvalith::host {
 
