@@ -1,13 +1,13 @@
+#include "core/config_dlg.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "core/config_dlg.hpp"
-#include "core/messages.hpp"
 #include "core/signature_list.hpp"
+#include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
 #include "unit/fake_dialog_toolkit.hpp"
-#include "support/fake_platform.hpp"
 
 namespace corvalith {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
 
     Run();
 
-    EXPECT_EQ(opened.messages, c.message ? Rows({messages::kNoSignatureList}) : Rows());
+    EXPECT_EQ(opened.messages, c.message ? Rows({"Corvalith: No signature list!"}) : Rows());
     EXPECT_TRUE(opened.list.rows().empty());
     EXPECT_EQ(opened.shown.total, 0u);
     EXPECT_EQ(opened.shown.choice, -1);
@@ -327,7 +327,7 @@ TEST_F(ConfigDlgTest, CancelAndTheCloseBoxKeepEverything) {
 
 TEST_F(ConfigDlgTest, AdvancedWidthIsRememberedAcrossOpenings) {
   const WindowRect full = FakeDialogToolkit().rect;
-  const int32_t narrow = full.right - kAdvancedWidth;
+  const int32_t narrow = full.right - 165;  // the advanced part's width
   struct Opening {
     std::vector<int> presses;
     int command;  // how it ends

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
-#include "core/messages.hpp"
 #include "core/signature_list.hpp"
 #include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
@@ -18,6 +16,10 @@ using testing::CrLf;
 using testing::FileExists;
 using testing::ReadBytes;
 using testing::WriteBytes;
+
+// What the host is handed, byte for byte.
+constexpr const char kBadFileName[] = "Corvalith: Bad file name.";
+constexpr const char kOutOfMemory[] = "Corvalith: Out of memory";
 
 // A configuration directory with its signature directory, and a list of
 // two entries in turn: the first translation takes the second, sig.txt.
@@ -115,6 +117,7 @@ struct FailureCase {
   std::function<void(TranslationTest&)> arrange;
   int32_t result;
   const char* message;  // null: none handed out
+  int code;             // the number handed out with the message
   bool outputExists;
 };
 
@@ -133,8 +136,7 @@ TEST_P(FailureTest, RepliesAndLeavesTheOutputEmpty) {
   } else {
     ASSERT_NE(reply.message, nullptr);
     EXPECT_STREQ(reply.message, GetParam().message);
-    EXPECT_EQ(reply.code, std::strcmp(reply.message, messages::kBadFileName) == 0 ? messages::kBadFileNameCode
-                                                                                  : messages::kOutOfMemoryCode);
+    EXPECT_EQ(reply.code, GetParam().code);
   }
   bool exists = false;
   EXPECT_EQ(ReadBytes(output, &exists), "");
@@ -151,32 +153,33 @@ void NoMemory(TranslationTest& t) { t.fake.allocationsLeft = 0; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
-    ::testing::Values(FailureCase{"MessageCannotOpen", MessageNowhere, 5, messages::kBadFileName, true},
-                      FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, messages::kBadFileName, true},
-                      FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, messages::kOutOfMemory, true},
-                      FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; },
-                                  1, messages::kOutOfMemory, true},
-                      FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, false},
-                      FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, true},
-                      FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, true},
-                      FailureCase{"BadFileNameBeforeOutOfMemory",
-                                  [](TranslationTest& t) {
-                                    MessageNowhere(t);
-                                    NoMemory(t);
-                                  },
-                                  5, messages::kBadFileName, true},
-                      FailureCase{"BadFileNameBeforeOutputFailure",
-                                  [](TranslationTest& t) {
-                                    SignatureNowhere(t);
-                                    OutputNowhere(t);
-                                  },
-                                  5, messages::kBadFileName, false},
-                      FailureCase{"OutOfMemoryBeforeOutputFailure",
-                                  [](TranslationTest& t) {
-                                    NoMemory(t);
-                                    OutputNowhere(t);
-                                  },
-                                  1, messages::kOutOfMemory, false}),
+    ::testing::Values(
+        FailureCase{"MessageCannotOpen", MessageNowhere, 5, kBadFileName, 384, true},
+        FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, kBadFileName, 384, true},
+        FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, kOutOfMemory, 407, true},
+        FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; }, 1,
+                    kOutOfMemory, 407, true},
+        FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, 0, false},
+        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, 0, true},
+        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, 0, true},
+        FailureCase{"BadFileNameBeforeOutOfMemory",
+                    [](TranslationTest& t) {
+                      MessageNowhere(t);
+                      NoMemory(t);
+                    },
+                    5, kBadFileName, 384, true},
+        FailureCase{"BadFileNameBeforeOutputFailure",
+                    [](TranslationTest& t) {
+                      SignatureNowhere(t);
+                      OutputNowhere(t);
+                    },
+                    5, kBadFileName, 384, false},
+        FailureCase{"OutOfMemoryBeforeOutputFailure",
+                    [](TranslationTest& t) {
+                      NoMemory(t);
+                      OutputNowhere(t);
+                    },
+                    1, kOutOfMemory, 407, false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(TranslationTest, MissingMessageIsCreatedEmpty) {
@@ -189,7 +192,7 @@ TEST_F(TranslationTest, MissingMessageIsCreatedEmpty) {
 TEST_F(TranslationTest, NullPathsOpenNothing) {
   TranslationReply noInput = TranslateMessage(nullptr, output.c_str());
   EXPECT_EQ(noInput.result, 5);
-  EXPECT_STREQ(noInput.message, messages::kBadFileName);
+  EXPECT_STREQ(noInput.message, kBadFileName);
   EXPECT_EQ(TranslateMessage(input.c_str(), nullptr).result, 1);
 }
 
@@ -213,7 +216,7 @@ TEST_P(LookupTest, FindsTheSignature) {
   if (reply.result == 0) {
     EXPECT_EQ(ReadBytes(output), CrLf({"Subject: test", "", "Hello", ""}) + GetParam().signature);
   } else {
-    EXPECT_STREQ(reply.message, messages::kBadFileName);
+    EXPECT_STREQ(reply.message, kBadFileName);
     EXPECT_EQ(ReadBytes(output), "");
   }
 }
