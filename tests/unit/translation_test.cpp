@@ -6,8 +6,7 @@
 #include <functional>
 
 #include "core/signature_list.hpp"
-#include "support/fake_platform.hpp"
-#include "support/test_files.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
@@ -21,34 +20,25 @@ using testing::WriteBytes;
 constexpr const char kBadFileName[] = "Corvalith: Bad file name.";
 constexpr const char kOutOfMemory[] = "Corvalith: Out of memory";
 
-// A configuration directory with its signature directory, and a list of
-// two entries in turn: the first translation takes the second, sig.txt.
-// Public, so that the tables' arrangements can reach in.
-class TranslationTest : public ::testing::Test {
+// A list of two entries in turn: the first translation takes the second,
+// sig.txt. Public, so that the tables' arrangements can reach in.
+class TranslationTest : public testing::CoreTest {
  public:
   void SetUp() override {
-    ResetSignatureState();
-    testing::MakeDirectory(dir / "Corvalith");
     configDir = dir.path();
     UseList({"other.txt", "sig.txt"});
     WriteBytes(input, CrLf({"Subject: test", "", "Hello"}));
-    WriteBytes(dir / "Corvalith\\sig.txt", CrLf({"Regards"}));
+    WriteBytes(signatureDir + "\\sig.txt", CrLf({"Regards"}));
   }
-  void TearDown() override { ResetSignatureState(); }
 
-  void UseList(const std::vector<std::string>& entries) {
-    SignatureList.count = static_cast<int32_t>(entries.size());
-    ASSERT_TRUE(ReplaceSignatureFiles());
-    for (size_t i = 0; i < entries.size(); ++i) (*SignatureList.files)[i] = entries[i];
-    SignatureList.mode = ChoiceMode::Sequential;
-    SignatureList.lastIndex = 0;
-  }
+  static void UseList(const std::vector<std::string>& entries) { testing::UseList(entries, ChoiceMode::Sequential); }
+
+  using CoreTest::dir;
+  using CoreTest::fake;
 
   TranslationReply Translate() { return TranslateMessage(input.c_str(), output.c_str()); }
 
   testing::CurrentDirectoryGuard cwd;
-  testing::TempDir dir;
-  testing::FakePlatform fake;
   std::string input = dir / "in.eml";
   std::string output = dir / "out.eml";
 };
