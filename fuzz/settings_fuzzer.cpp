@@ -101,7 +101,7 @@ bool Same(const SignatureListState& a, const SignatureListState& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  testing::FakePlatform& quiet = fuzz::QuietPlatform();
+  test_support::FakePlatform& quiet = fuzz::QuietPlatform();
   const Paths& p = paths();
   const std::string input(reinterpret_cast<const char*>(data), size);
   for (const char* suffix : {"", ".bak"}) fuzz::RemoveFile(p.settings + suffix);
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool exists = false;
   const std::string after = fuzz::ReadBytes(p.settings, &exists);
   Check(exists, "the settings file is still there");
-  for (const std::string& name : testing::FilesIn(p.signatureDir)) {
+  for (const std::string& name : test_support::FilesIn(p.signatureDir)) {
     Check(name == "Corvalith.ini" || name == "Corvalith.ini.bak" || name == "Corvalith.ini.lock",
           "no temporary file or journal is left");
   }

@@ -119,7 +119,7 @@ std::string Chain(int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  testing::FakePlatform& quiet = fuzz::QuietPlatform();
+  test_support::FakePlatform& quiet = fuzz::QuietPlatform();
   const Scene& s = scene();
   FuzzedDataProvider data(bytes, size);
 

@@ -21,7 +21,7 @@
 #include "e2e/support/plugin_fixture.hpp"
 #include "plugin/resources/resource_ids.h"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -415,4 +415,4 @@ TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {
 }
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

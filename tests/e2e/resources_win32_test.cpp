@@ -8,7 +8,7 @@
 
 #include "host/plugin_library.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 class ResourcesTest : public ::testing::Test {
@@ -71,4 +71,4 @@ TEST_F(ResourcesTest, IconsHaveTheirSizesAndSixteenColours) {
 }
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

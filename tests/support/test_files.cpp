@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 std::string NativePath(const std::string& path) {
 #if defined(_WIN32)
@@ -90,4 +90,4 @@ std::string CrLf(std::initializer_list<const char*> lines) {
   return text;
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

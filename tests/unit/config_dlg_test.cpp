@@ -11,15 +11,15 @@
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
-using testing::FakeDialogToolkit;
-using testing::UseList;
+using test_support::CrLf;
+using test_support::FakeDialogToolkit;
+using test_support::UseList;
 using Entries = std::optional<std::vector<std::string>>;
 using Rows = std::vector<std::string>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
 
-class ConfigDlgTest : public testing::CoreTest {
+class ConfigDlgTest : public test_support::CoreTest {
  protected:
   DialogEnd Run() {
     ConfigDlg dialog(ui);
@@ -32,7 +32,7 @@ class ConfigDlgTest : public testing::CoreTest {
     return [this, &into](DialogHandler&) { into = ui; };
   }
 
-  std::string Settings(bool* exists = nullptr) { return testing::ReadBytes(settingsPath, exists); }
+  std::string Settings(bool* exists = nullptr) { return test_support::ReadBytes(settingsPath, exists); }
   std::string InDir(const std::string& name) { return signatureDir + "\\" + name; }
 
   FakeDialogToolkit ui;
@@ -90,7 +90,7 @@ TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
 
 TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
-  testing::WriteBytes(InDir("Corvalith.ini"), original);
+  test_support::WriteBytes(InDir("Corvalith.ini"), original);
   UseList({"b.txt", "a.txt"}, ChoiceMode::Random, 0);
   fake.failReplace = true;
   ui.script = {ui.Press(dialog_ids::kOk)};
@@ -289,7 +289,7 @@ TEST_F(ConfigDlgTest, CancelAndTheCloseBoxKeepEverything) {
   for (bool pressCancel : {true, false}) {
     SCOPED_TRACE(pressCancel ? "Cancel" : "close box");
     UseList({"a", "b", "c"}, ChoiceMode::Sequential, 1);
-    testing::WriteBytes(settingsPath, before);
+    test_support::WriteBytes(settingsPath, before);
     ui = FakeDialogToolkit();
     ui.fileAnswers = {InDir("d")};
     ui.script = {ui.Press(dialog_ids::kAdd), ui.Select(0), ui.Press(dialog_ids::kRemove), ui.Choose(0)};

@@ -6,7 +6,7 @@
 namespace corvalith {
 namespace {
 
-using SignatureListTest = testing::CoreTest;
+using SignatureListTest = test_support::CoreTest;
 
 TEST_F(SignatureListTest, StartsUnread) {
   EXPECT_EQ(SignatureList.count, -1);

@@ -7,9 +7,9 @@
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test_support::CrLf;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 struct ReadCase {
   const char* name;
@@ -20,9 +20,9 @@ struct ReadCase {
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class TextReadTest : public testing::CoreTest, public ::testing::WithParamInterface<ReadCase> {};
-using TextRead = testing::CoreTest;
-using TextWrite = testing::CoreTest;
+class TextReadTest : public test_support::CoreTest, public ::testing::WithParamInterface<ReadCase> {};
+using TextRead = test_support::CoreTest;
+using TextWrite = test_support::CoreTest;
 
 // Reads the whole file the way the translation does: length by seeking,
 // then one read of that many characters.
@@ -81,12 +81,12 @@ TEST_F(TextRead, MissingFileIsCreatedOnlyWhenAsked) {
     EXPECT_TRUE(in.fail());
     EXPECT_EQ(in.open_error(), platform::OpenError::kNotFound);
   }
-  EXPECT_FALSE(testing::FileExists(dir / "absent.txt"));
+  EXPECT_FALSE(test_support::FileExists(dir / "absent.txt"));
   {
     TextInputFile in(dir / "absent.txt", true);
     EXPECT_TRUE(in.good());
   }
-  EXPECT_TRUE(testing::FileExists(dir / "absent.txt"));
+  EXPECT_TRUE(test_support::FileExists(dir / "absent.txt"));
   TextInputFile nowhere(dir / "no-such-dir\\x.txt", true);
   EXPECT_TRUE(nowhere.fail());
 }

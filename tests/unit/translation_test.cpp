@@ -11,10 +11,10 @@
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
-using testing::FileExists;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test_support::CrLf;
+using test_support::FileExists;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 // What the host is handed, byte for byte.
 constexpr const char kBadFileName[] = "Corvalith: Bad file name.";
@@ -22,7 +22,7 @@ constexpr const char kOutOfMemory[] = "Corvalith: Out of memory";
 
 // A list of two entries in turn: the first translation takes the second,
 // sig.txt. Public, so that the tables' arrangements can reach in.
-class TranslationTest : public testing::CoreTest {
+class TranslationTest : public test_support::CoreTest {
  public:
   void SetUp() override {
     configDir = dir.path();
@@ -31,14 +31,14 @@ class TranslationTest : public testing::CoreTest {
     WriteBytes(signatureDir + "\\sig.txt", CrLf({"Regards"}));
   }
 
-  static void UseList(const std::vector<std::string>& entries) { testing::UseList(entries, ChoiceMode::Sequential); }
+  static void UseList(const std::vector<std::string>& entries) { test_support::UseList(entries, ChoiceMode::Sequential); }
 
   using CoreTest::dir;
   using CoreTest::fake;
 
   TranslationReply Translate() { return TranslateMessage(input.c_str(), output.c_str()); }
 
-  testing::CurrentDirectoryGuard cwd;
+  test_support::CurrentDirectoryGuard cwd;
   std::string input = dir / "in.eml";
   std::string output = dir / "out.eml";
 };
@@ -211,13 +211,13 @@ TEST_P(LookupTest, FindsTheSignature) {
   }
 }
 
-testing::TempDir elsewhere;
+test_support::TempDir elsewhere;
 
 INSTANTIATE_TEST_SUITE_P(Cases, LookupTest,
                          ::testing::Values(LookupCase{"RelativeEntry", [](TranslationTest&) {}, 0, CrLf({"Regards"})},
                                            LookupCase{"RelativeEntryInASubDirectory",
                                                       [](TranslationTest& t) {
-                                                        testing::MakeDirectory(t.dir / "Corvalith\\Sub");
+                                                        test_support::MakeDirectory(t.dir / "Corvalith\\Sub");
                                                         WriteBytes(t.dir / "Corvalith\\Sub\\s.txt", "sub");
                                                         t.UseList({"x", "SUB\\S.TXT"});
                                                       },

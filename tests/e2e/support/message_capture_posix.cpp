@@ -4,7 +4,7 @@
 
 #include "e2e/support/message_capture.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class MessageCapture::Impl {
  public:
@@ -63,4 +63,4 @@ std::string Displayed(const std::string& windows1252) {
   return utf8;
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -7,7 +7,7 @@
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/own_windows_win32.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 namespace {
 
@@ -89,4 +89,4 @@ UnexpectedMessageGuard::~UnexpectedMessageGuard() { StopAnswering(); }
 
 std::string Displayed(const std::string& windows1252) { return windows1252; }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support
