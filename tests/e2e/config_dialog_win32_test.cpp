@@ -5,7 +5,6 @@
 // file's bytes. Every wait is bounded: a dialog that does not appear or does
 // not close fails the test and is closed by force.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 // What a user sees in the DLL's properties, and the icons' sizes.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>

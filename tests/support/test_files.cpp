@@ -1,9 +1,9 @@
 #include "support/test_files.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <algorithm>
 #include <stdexcept>
 
 #include "platform/platform.hpp"

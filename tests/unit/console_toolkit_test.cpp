@@ -1,10 +1,11 @@
+#include "plugin/console_dialog/console_toolkit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "core/config_dlg.hpp"
 #include "core/signature_list.hpp"
-#include "plugin/console_dialog/console_toolkit.hpp"
 #include "support/core_test.hpp"
 
 namespace corvalith {

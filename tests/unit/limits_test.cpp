@@ -129,7 +129,8 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
     // The entry by itself is held to the same limit.
     const char* expected = length <= 1023 && first ? "first" : second && entry.size() <= 1023 ? "second" : nullptr;
     EXPECT_EQ(reply.result, expected != nullptr ? 0 : 5) << length;
-    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "") << length;
+    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "")
+        << length;
     tested += " " + std::to_string(length) + ": " + (expected != nullptr ? expected : "bad file name") +
               (first || second ? "" : " (the system refused the path)") + ";";
   }

@@ -2,7 +2,6 @@
 // when a call fails, how it finds a name in another letter case, where its
 // stand-in for the system directory lies, and its large text buffers.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>

@@ -85,7 +85,7 @@ TEST(SettingsRace, TwoSavesAtOnceLeaveOneWholeList) {
       std::vector<std::unique_ptr<test_support::ChildProcess>> savers;
       for (const char* tag : {"a", "b"}) {
         savers.push_back(std::make_unique<test_support::ChildProcess>("SettingsRace.TwoSavesAtOnceLeaveOneWholeList",
-                                                                 kTaskVariable, file + "|" + tag + "|" + way));
+                                                                      kTaskVariable, file + "|" + tag + "|" + way));
       }
       // What any reader that takes the lock finds, while both save.
       for (int look = 0; look < 50; ++look) {

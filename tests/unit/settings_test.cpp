@@ -1,9 +1,10 @@
+#include "core/settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
 

@@ -1,6 +1,7 @@
+#include "core/signature_list.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/signature_list.hpp"
 #include "support/core_test.hpp"
 
 namespace corvalith {

@@ -30,7 +30,7 @@ TEST_F(StartUpTest, CreatesTheSubDirectoryAndEntersTheConfigDirectory) {
 TEST_F(StartUpTest, ExistingSubDirectoryInAnyCaseIsUsed) {
   test_support::MakeDirectory(dir / "CORVALITH");
   test_support::WriteBytes(dir / "CORVALITH\\Corvalith.ini",
-                      test_support::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
+                           test_support::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
   StartUp(dir.path().c_str());
   EXPECT_EQ(SignatureList.count, 1);
   EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(dir.path()));
@@ -40,9 +40,9 @@ TEST_F(StartUpTest, ExistingSubDirectoryInAnyCaseIsUsed) {
 TEST_F(StartUpTest, LinkedSubDirectoryLeavesTheConfigDirectoryCurrent) {
   test_support::TempDir elsewhere;
   test_support::MakeDirectory(elsewhere / "signatures");
-  ASSERT_EQ(
-      symlink(test_support::NativePath(elsewhere / "signatures").c_str(), test_support::NativePath(dir / "Corvalith").c_str()),
-      0);
+  ASSERT_EQ(symlink(test_support::NativePath(elsewhere / "signatures").c_str(),
+                    test_support::NativePath(dir / "Corvalith").c_str()),
+            0);
   StartUp(dir.path().c_str());
   EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(dir.path()));
   EXPECT_TRUE(test_support::FileExists(elsewhere / "signatures\\Corvalith.ini"));
@@ -53,7 +53,7 @@ TEST_F(StartUpTest, UnusableDirectoryFallsBackToTheSystemDirectory) {
   test_support::TempDir system;
   test_support::MakeDirectory(system / "Corvalith");
   test_support::WriteBytes(system / "Corvalith\\Corvalith.ini",
-                      test_support::CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "sys.txt"}));
+                           test_support::CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "sys.txt"}));
   fake.systemDirectory = system.path();
   const std::string before = test_support::CurrentDirectory();
 

@@ -31,7 +31,9 @@ class TranslationTest : public test_support::CoreTest {
     WriteBytes(signatureDir + "\\sig.txt", CrLf({"Regards"}));
   }
 
-  static void UseList(const std::vector<std::string>& entries) { test_support::UseList(entries, ChoiceMode::Sequential); }
+  static void UseList(const std::vector<std::string>& entries) {
+    test_support::UseList(entries, ChoiceMode::Sequential);
+  }
 
   using CoreTest::dir;
   using CoreTest::fake;

@@ -1,6 +1,7 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "e2e/support/message_capture.hpp"
 
