@@ -183,7 +183,7 @@ void SetUpList(FuzzedDataProvider& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  testing::FakePlatform& quiet = fuzz::QuietPlatform();
+  test_support::FakePlatform& quiet = fuzz::QuietPlatform();
   FuzzedDataProvider data(bytes, size);
 
   {

@@ -8,8 +8,8 @@
 
 namespace corvalith::fuzz {
 
-testing::FakePlatform& QuietPlatform() {
-  static testing::FakePlatform platform;
+test_support::FakePlatform& QuietPlatform() {
+  static test_support::FakePlatform platform;
   platform.systemDirectory = ScratchDirectory() + "\\system";
   // What it records grows with every input: each one starts afresh.
   platform.messages.clear();

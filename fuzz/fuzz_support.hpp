@@ -14,15 +14,15 @@ namespace corvalith::fuzz {
 // The tests' fake platform, current from the first call to the end of the
 // process, with the system directory inside the scratch directory. Each call
 // clears what it has recorded: call it once for every input.
-testing::FakePlatform& QuietPlatform();
+test_support::FakePlatform& QuietPlatform();
 
 // A fresh directory under the system's temporary folder, removed when the
 // process ends. Backslash-separated, as the plug-in's paths are.
 const std::string& ScratchDirectory();
 
-using testing::CurrentDirectoryGuard;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test_support::CurrentDirectoryGuard;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 void RemoveFile(const std::string& path);
 
 // Aborts with `what` when `holds` is false, so that libFuzzer keeps the input.

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "core/startup.hpp"
@@ -60,11 +59,17 @@ bool HasHeader(const std::string& bytes) {
   return true;
 }
 
+// The two messages start-up may show, byte for byte.
+const std::string kReadError =
+    "\xA1"
+    "Error reading INI file!";
+const std::string kUpdating = "Updating Corvalith v1.0 INI file";
+
 void CheckWellFormed() {
   const auto& files = SignatureList.files;
   if (SignatureList.count > 0) {
     Check(files.has_value() && files->size() == static_cast<size_t>(SignatureList.count), "count entries");
-    Check(SignatureList.count <= kMaxSignatureCount, "count within the limit");
+    Check(SignatureList.count <= 4096, "count within the fuzz build's limit");
     for (const std::string& entry : *files) {
       Check(entry.size() <= 1023, "entry fits the line buffer");
       Check(entry.find('\n') == std::string::npos && entry.find('\0') == std::string::npos, "entry is one line");
@@ -96,7 +101,7 @@ bool Same(const SignatureListState& a, const SignatureListState& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  testing::FakePlatform& quiet = fuzz::QuietPlatform();
+  test_support::FakePlatform& quiet = fuzz::QuietPlatform();
   const Paths& p = paths();
   const std::string input(reinterpret_cast<const char*>(data), size);
   for (const char* suffix : {"", ".bak"}) fuzz::RemoveFile(p.settings + suffix);
@@ -115,14 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool current = HasHeader(input);
   size_t updates = 0;
   for (const std::string& m : quiet.messages) {
-    Check(m == messages::kSettingsReadError || m == messages::kUpdatingSettings, "only the settings messages");
-    updates += m == messages::kUpdatingSettings;
+    Check(m == kReadError || m == kUpdating, "only the settings messages");
+    updates += m == kUpdating;
   }
   Check(updates == (current ? 0u : 1u), "the update message exactly for an older file");
   bool exists = false;
   const std::string after = fuzz::ReadBytes(p.settings, &exists);
   Check(exists, "the settings file is still there");
-  for (const std::string& name : testing::FilesIn(p.signatureDir)) {
+  for (const std::string& name : test_support::FilesIn(p.signatureDir)) {
     Check(name == "Corvalith.ini" || name == "Corvalith.ini.bak" || name == "Corvalith.ini.lock",
           "no temporary file or journal is left");
   }

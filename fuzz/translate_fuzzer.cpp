@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 
-#include "core/messages.hpp"
 #include "core/signature_list.hpp"
 #include "fuzz_support.hpp"
 #include "plugin/host_interface.hpp"
@@ -120,7 +119,7 @@ std::string Chain(int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  testing::FakePlatform& quiet = fuzz::QuietPlatform();
+  test_support::FakePlatform& quiet = fuzz::QuietPlatform();
   const Scene& s = scene();
   FuzzedDataProvider data(bytes, size);
 
@@ -235,8 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
           "the choice moves lastIndex on within the list");
   }
   if (result == 5) {
-    Check(errorMessage != reinterpret_cast<char*>(&quiet) && std::strcmp(errorMessage, messages::kBadFileName) == 0 &&
-              errorCode == messages::kBadFileNameCode,
+    Check(errorMessage != reinterpret_cast<char*>(&quiet) &&
+              std::strcmp(errorMessage, "Corvalith: Bad file name.") == 0 && errorCode == 384,
           "the bad-file-name reply");
     std::free(errorMessage);  // what ems_free does
   } else {

@@ -5,7 +5,6 @@
 // file's bytes. Every wait is bounded: a dialog that does not appear or does
 // not close fails the test and is closed by force.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +20,7 @@
 #include "e2e/support/plugin_fixture.hpp"
 #include "core/resource_ids.h"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -415,4 +414,4 @@ TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {
 }
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

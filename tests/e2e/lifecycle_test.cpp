@@ -5,7 +5,7 @@
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/plugin_fixture.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 using LifecycleTest = PluginTest;
@@ -144,4 +144,4 @@ TEST_F(LifecycleTest, UnusableDirectoryReadsFromTheUsersConfiguration) {
 #endif
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

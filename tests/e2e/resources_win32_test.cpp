@@ -1,6 +1,5 @@
 // What a user sees in the DLL's properties, and the icons' sizes.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +7,7 @@
 
 #include "host/plugin_library.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 class ResourcesTest : public ::testing::Test {
@@ -71,4 +70,4 @@ TEST_F(ResourcesTest, IconsHaveTheirSizesAndSixteenColours) {
 }
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

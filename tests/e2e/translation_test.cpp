@@ -7,7 +7,7 @@
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/plugin_fixture.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 void* const kStray = reinterpret_cast<void*>(uintptr_t{0x5A5A5A5A});
@@ -142,4 +142,4 @@ TEST_F(TranslationTest, EmptyListTakesTheFallbackFile) {
 }
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

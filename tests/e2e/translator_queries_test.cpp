@@ -2,7 +2,7 @@
 
 #include "e2e/support/plugin_fixture.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 namespace {
 
 using TranslatorQueriesTest = PluginTest;
@@ -79,4 +79,4 @@ TEST_F(TranslatorQueriesTest, AppliesWhereTheFlagsSay) {
 }
 
 }  // namespace
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

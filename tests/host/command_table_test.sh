@@ -9,32 +9,22 @@
 host="$1"
 examples="$2"
 emulator="${3:-}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-# Under Wine the host takes Windows paths: the Z: drive is the Unix root.
-path() {
-  if [ -n "$emulator" ]; then printf 'Z:%s' "$1" | tr / '\\'; else printf '%s' "$1"; fi
-}
-fail() { echo "FAIL $case_name: $*"; sed 's/^/  stderr: /' "$work/err"; failures=$((failures + 1)); }
+. "$(dirname "$0")/helpers.sh"
 
 # run NAME STATUS STDIN ARGS...: runs the host in $work/run and checks the
 # exit status; stdout and stderr (without CRs) are kept for the checks after it.
 run() {
   case_name="$1"; want="$2"; input="$3"; shift 3
-  (cd "$work/run" && $emulator "$host" "$@") <"$input" >"$work/out" 2>"$work/err.raw"
+  (cd "$work/run" && run_host "$@") <"$input" >"$work/out" 2>"$work/err.raw"
   got=$?
   tr -d '\r' <"$work/err.raw" >"$work/err"
   [ "$got" = "$want" ] || fail "exit $got, expected $want"
 }
 err_is() { [ "$(cat "$work/err")" = "$1" ] || fail "stderr is not: $1"; }
 err_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks: $1"; }
-one_err_line() { [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line on stderr"; }
 out_line() { [ "$(tr -d '\r' <"$work/out" | sed -n "$1")" = "$2" ] || fail "stdout line $1 is not: $2"; }
 out_is() { cmp -s "$work/out" "$1" || fail "stdout differs from $1"; }
 out_empty() { [ ! -s "$work/out" ] || fail "stdout is not empty"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 absent() { [ ! -e "$1" ] && [ ! -L "$1" ] || fail "$1 exists"; }
 empty_file() { [ -f "$1" ] && [ ! -s "$1" ] || fail "$1 is not an empty file"; }
 nothing_in() { [ -z "$(ls -A "$1")" ] || fail "$1 holds $(ls -A "$1")"; }
@@ -75,13 +65,13 @@ out_line 2p "interface version: 2"
 run "unknown option" 2 /dev/null --frobnicate info
 err_is "corvalith-host: unknown option --frobnicate; usage: corvalith-host [OPTIONS] COMMAND [ARGS] (try --help)"
 run "value missing" 2 /dev/null --config-dir
-one_err_line
+one_line_error
 run "no command" 2 /dev/null
-one_err_line
+one_line_error
 run "program option after the command" 2 /dev/null info --library "$(path "$work/none.so")"
 err_is "corvalith-host: --library goes before the command; usage: corvalith-host [OPTIONS] info"
 run "surplus argument" 2 /dev/null --config-dir "$config" info extra
-one_err_line
+one_line_error
 
 # The configuration directory must exist.
 run "missing --config-dir" 6 /dev/null --config-dir "$(path "$work/none")" info
@@ -154,7 +144,7 @@ run "OUT in a missing directory" 6 /dev/null --config-dir "$config" translate m.
 err_is "corvalith-host: cannot write $(path "$work/none/o.eml"): No such file or directory"
 mkdir "$work/run/dir"
 run "OUT a directory" 6 /dev/null --config-dir "$config" translate m.eml dir
-one_err_line
+one_line_error
 err_has "corvalith-host: cannot write dir: "
 same "$work/run/m.eml" "$work/m.orig"
 no_temp_left
@@ -218,5 +208,4 @@ if [ -z "$emulator" ]; then
   done
 fi
 
-[ "$failures" -eq 0 ] && echo "all command lines behave"
-[ "$failures" -eq 0 ]
+finish "all command lines behave"

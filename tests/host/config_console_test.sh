@@ -4,12 +4,8 @@
 # finite input, and the end of it is a Cancel, so none can hang.
 # Usage: config_console_test.sh HOST
 host="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/helpers.sh"
 ini="$work/config/Corvalith/Corvalith.ini"
-crlf() { printf '%s\r\n' "$@"; }
 
 mkdir -p "$work/config/Corvalith" "$work/elsewhere"
 crlf 'Corvalith v1.01 INI' 2 random 1 b.txt a.txt >"$ini"
@@ -19,15 +15,14 @@ printf 'add Work\nadd %s/elsewhere/Home.TXT\nsequential\nok\n' "$work" |
 grep -qF '  Last signature: a.txt' "$work/out" || fail "ok: the last signature is not shown"
 crlf 'Corvalith v1.01 INI' 4 sequential 1 "$(printf '%s/elsewhere/home.txt' "$work" | tr 'A-Z' 'a-z')" \
   a.txt b.txt work.txt >"$work/want"
-cmp -s "$ini" "$work/want" || { fail "ok: settings file"; od -c "$ini" | head -20; }
+same "$ini" "$work/want"
 
 cp "$ini" "$work/before"
 printf 'remove 1\nremove 1\n' | "$host" --config-dir "$work/config" config >"$work/out" 2>&1 || fail "eof: exit $?"
 grep -qF '(end of input: Cancel)' "$work/out" || fail "eof: not taken as Cancel"
-cmp -s "$ini" "$work/before" || fail "eof: the settings file changed"
+same "$ini" "$work/before"
 
 "$host" --config-dir "$work/config" config extra </dev/null >/dev/null 2>&1
 [ $? -eq 2 ] || fail "an argument is a usage error"
 
-[ "$failures" -eq 0 ] && echo "ok   config on the console"
-[ "$failures" -eq 0 ]
+finish "ok   config on the console"

@@ -5,12 +5,12 @@
 library="$1"
 kind="$2"
 expected="ems_can_translate ems_free ems_plugin_config ems_plugin_finish ems_plugin_init ems_plugin_version ems_translate_file ems_translator_info"
-failures=0
+. "$(dirname "$0")/helpers.sh"
 
 if [ "$kind" = win32 ]; then
   dump=$(i686-w64-mingw32-objdump -p "$library") || exit 1
-  echo "$dump" | grep -q 'file format pei-i386' || { echo "FAIL not pei-i386"; failures=$((failures + 1)); }
-  echo "$dump" | grep -Eq 'Magic[[:space:]]+010b[[:space:]]+\(PE32\)' || { echo "FAIL not PE32"; failures=$((failures + 1)); }
+  echo "$dump" | grep -q 'file format pei-i386' || fail "not pei-i386"
+  echo "$dump" | grep -Eq 'Magic[[:space:]]+010b[[:space:]]+\(PE32\)' || fail "not PE32"
   # The name table's rows read "[   0] ems_can_translate".
   exported=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^[[:space:]]*\[ *[0-9]+\] ' |
     sed 's/.*\] //' | sort | tr '\n' ' ')
@@ -18,7 +18,7 @@ if [ "$kind" = win32 ]; then
   for dll in $imports; do
     case "$(echo "$dll" | tr '[:upper:]' '[:lower:]')" in
       kernel32.dll|user32.dll|gdi32.dll|comdlg32.dll|msvcrt.dll|advapi32.dll|shell32.dll|comctl32.dll) ;;
-      *) echo "FAIL imports a DLL that is not the system's: $dll"; failures=$((failures + 1)) ;;
+      *) fail "imports a DLL that is not the system's: $dll" ;;
     esac
   done
 else
@@ -26,9 +26,6 @@ else
 fi
 
 if [ "$(echo $exported)" != "$expected" ]; then
-  echo "FAIL exports: $exported"
-  echo "     wanted:  $expected"
-  failures=$((failures + 1))
+  fail "exports: $exported; wanted: $expected"
 fi
-[ "$failures" -eq 0 ] && echo "ok   exports and imports"
-[ "$failures" -eq 0 ]
+finish "ok   exports and imports"

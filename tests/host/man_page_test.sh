@@ -4,13 +4,10 @@
 # Usage: man_page_test.sh HOST MANPAGE
 host="$1"
 page="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/helpers.sh"
 
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/err" || fail "man exited $?"
-[ ! -s "$work/err" ] || { fail "man warned:"; cat "$work/err"; }
+[ ! -s "$work/err" ] || fail "man warned"
 grep -q '^NAME' "$work/page" || fail "nothing rendered"
 
 # The statuses: the numbers in --help's list, and the tags under EXIT STATUS.
@@ -20,5 +17,4 @@ sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$work/page" | sed -n 's/^ \{7\}\([0-9][0-9]*\
 cmp -s "$work/help-statuses" "$work/page-statuses" ||
   fail "exit statuses: --help has $(tr '\n' ' ' <"$work/help-statuses"), the man page $(tr '\n' ' ' <"$work/page-statuses")"
 
-[ "$failures" -eq 0 ] && echo "the man page renders"
-[ "$failures" -eq 0 ]
+finish "the man page renders"

@@ -7,10 +7,7 @@
 # Usage: sendmail_test.sh HOST EXAMPLES
 host="$1"
 examples="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $case_name: $*"; sed 's/^/  stderr: /' "$work/err"; failures=$((failures + 1)); }
+. "$(dirname "$0")/helpers.sh"
 
 capture="$work/capture"
 cat >"$capture" <<EOF
@@ -35,7 +32,7 @@ send() {
   [ "$got" = "$want" ] || fail "exit $got, expected $want"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
 }
-sent_is() { cmp -s "$work/sent.eml" "$1" || { fail "PROGRAM got another message"; od -c "$work/sent.eml" | head; }; }
+sent_is() { same "$work/sent.eml" "$1"; }
 args_are() { [ "$(cat "$work/sent.args")" = "$(printf '%s\n' "$@")" ] || fail "PROGRAM got: $(cat "$work/sent.args")"; }
 quiet() { [ ! -s "$work/err" ] || fail "stderr is not empty"; }
 warned() {
@@ -43,7 +40,6 @@ warned() {
     "$work/err" || fail "not one warning line"
 }
 
-crlf() { printf '%s\r\n' "$@"; }
 crlf 'Subject: test' '' 'Hello' >"$work/plain.eml"
 # The example list is in turn: a fresh start takes its second file, home.txt.
 { printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$work/config/Corvalith/home.txt"; } >"$work/plain.lf"
@@ -123,5 +119,4 @@ sed '1,/^$/d' "$work/sent.eml" >"$work/sent.body"
 cmp -s "$work/sent.body" "$work/neomutt.body" || { fail "the body"; cat "$work/sent.body"; }
 if grep -q "$(printf '\r')" "$work/sent.eml"; then fail "CR in what sendmail got"; fi
 
-[ "$failures" -eq 0 ] && echo "sendmail passes every message on"
-[ "$failures" -eq 0 ]
+finish "sendmail passes every message on"

@@ -15,6 +15,13 @@ win=corvalith-$version-win32
 linux=corvalith-$version-linux-x86_64
 
 fail() { echo "release check: $*" >&2; exit 1; }
+# crlf_only FILE: every line ends with CR LF, the blank lines and the last
+# one too, and no CR stands anywhere else.
+crlf_only() {
+  sed -e 's/\r$//' -e 's/$/\r/' "$1" | cmp -s - "$1" || return 1
+  [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' \n')" = 0d0a ] || return 1
+  ! grep -q $'\r.' "$1"
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,7 +36,9 @@ actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' 
 (cd "$pkg" && sha256sum --quiet -c SHA256SUMS) || fail "the zip's SHA256SUMS does not match"
 file "$pkg/CORVALITH.DLL" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "CORVALITH.DLL is not a 32-bit Windows DLL"
 grep -q "Corvalith $version" "$pkg/INSTALL.txt" || fail "INSTALL.txt does not name the version"
-if grep -q $'[^\r]$' "$pkg/INSTALL.txt"; then fail "INSTALL.txt has a line without CR LF"; fi
+for text in INSTALL.txt LICENSE; do
+  crlf_only "$pkg/$text" || fail "the zip's $text has a line that does not end with CR LF"
+done
 grep -q '^MIT License' "$pkg/LICENSE" || fail "the zip's LICENSE is not the MIT License"
 stamp=$(objdump -p "$pkg/CORVALITH.DLL" | awk -F '\t+' '$1 == "Time/Date" { print $2 }')
 [ "$stamp" = "Thu Jan  1 00:00:00 1970" ] || fail "CORVALITH.DLL carries the time stamp $stamp"
@@ -44,7 +53,7 @@ out=$(timeout 300 "$root/build/win32/wine-run" "$host_exe" --library "$(winpath 
         --config-dir "$(winpath "$work/winconfig")" info | tr -d '\r') || fail "corvalith-host.exe info failed: $out"
 echo "$out" | grep -qi "^library: .*$win.CORVALITH.DLL" || fail "the host did not load the zip's DLL: $out"
 echo "$out" | grep -q "translator count: 1" || fail "the zip's DLL did not start: $out"
-[ "$(tr -d '\r' <"$work/winconfig/Corvalith/Corvalith.ini")" = "$(tr -d '\r' <"$pkg/examples/Corvalith/Corvalith.ini")" ] \
+cmp -s "$work/winconfig/Corvalith/Corvalith.ini" "$pkg/examples/Corvalith/Corvalith.ini" \
   || fail "start-up changed the example settings"
 # A message through the zip's DLL, as a mail client would send it.
 printf 'Subject: test\r\n\r\nHello\r\n' >"$work/message.txt"
@@ -72,20 +81,23 @@ cp -r "$pkg/share/doc/corvalith/examples/config" "$work/linuxconfig"
 out=$(cd "$work" && "$pkg/bin/corvalith-host" --config-dir "$work/linuxconfig" info) || fail "corvalith-host info failed: $out"
 echo "$out" | grep -q "^library: $pkg/bin/../lib/corvalith/libcorvalith.so" || fail "the host did not load the tarball's library: $out"
 echo "$out" | grep -q "translator count: 1" || fail "the tarball's library did not start: $out"
-# In a pipeline: the example list is sequential, so the first signature used is its second file.
-out=$(printf 'Subject: test\r\n\r\nHello\r\n' | "$pkg/bin/corvalith-host" --config-dir "$work/linuxconfig" translate --lf - -) \
-  || fail "corvalith-host translate - - failed"
-expected=$(printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$work/linuxconfig/Corvalith/home.txt")
-[ "$out" = "$expected" ] || fail "the tarball's library translated the message to: $out"
+# In a pipeline: the example list is sequential, so the first signature
+# used is its second file. Compared as files: every byte to the last line end.
+{ printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$work/linuxconfig/Corvalith/home.txt"; } >"$work/expected.txt"
+printf 'Subject: test\r\n\r\nHello\r\n' | "$pkg/bin/corvalith-host" --config-dir "$work/linuxconfig" translate --lf - - \
+  >"$work/linux-out.txt" || fail "corvalith-host translate - - failed"
+cmp -s "$work/linux-out.txt" "$work/expected.txt" \
+  || fail "the tarball's library translated the message to: $(cat "$work/linux-out.txt")"
 
 # Installed as INSTALL.txt says, into a fresh prefix, with the settings
 # where a Linux user keeps them.
 mkdir "$work/prefix" "$work/xdg"
 (cd "$pkg" && cp -r bin lib share "$work/prefix/")
 cp -r "$work/linuxconfig/Corvalith" "$work/xdg/"
-out=$(printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" "$work/prefix/bin/corvalith-host" translate --lf - -)) \
-  || fail "the installed corvalith-host failed"
-[ "$out" = "$expected" ] || fail "the installed host translated the message to: $out"
+printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" "$work/prefix/bin/corvalith-host" translate --lf - -) \
+  >"$work/installed-out.txt" || fail "the installed corvalith-host failed"
+cmp -s "$work/installed-out.txt" "$work/expected.txt" \
+  || fail "the installed host translated the message to: $(cat "$work/installed-out.txt")"
 "$work/prefix/bin/corvalith-host" --version | tail -n 1 | grep -q 'MIT License' || fail "--version does not end with the licence"
 [ -f "$work/prefix/share/doc/corvalith/LICENSE" ] || fail "no licence in the installed tree"
 [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1" 2>&1 >/dev/null)" ] \

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #endif
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 #if defined(_WIN32)
 
@@ -88,4 +88,4 @@ int ChildProcess::Wait() {
 
 #endif
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

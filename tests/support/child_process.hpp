@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class ChildProcess {
  public:
@@ -30,4 +30,4 @@ class ChildProcess {
 #endif
 };
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

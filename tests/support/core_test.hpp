@@ -15,7 +15,7 @@
 #include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 // Back to what the library holds once loaded, before start-up.
 inline void ResetProcessState() {
@@ -48,4 +48,4 @@ class CoreTest : public ::testing::Test {
   FakePlatform fake;
 };
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 namespace {
 
@@ -134,4 +134,4 @@ void FakePlatform::ReleaseText(char* text, size_t) {
   std::free(text);
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -8,7 +8,7 @@
 
 #include "platform/platform.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class FakePlatform final : public platform::Platform {
  public:
@@ -84,4 +84,4 @@ class FakePlatform final : public platform::Platform {
   platform::Platform* previous_;
 };
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

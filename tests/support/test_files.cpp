@@ -1,16 +1,16 @@
 #include "support/test_files.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <algorithm>
 #include <stdexcept>
 
 #include "platform/platform.hpp"
 
 namespace fs = std::filesystem;
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 std::string NativePath(const std::string& path) {
 #if defined(_WIN32)
@@ -90,4 +90,4 @@ std::string CrLf(std::initializer_list<const char*> lines) {
   return text;
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 // A new empty directory, removed with everything in it at the end.
 class TempDir {
@@ -49,4 +49,4 @@ class CurrentDirectoryGuard {
 // Joins lines with CR LF after each, as text-mode files hold them.
 std::string CrLf(std::initializer_list<const char*> lines);
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -12,11 +12,11 @@
 namespace corvalith {
 namespace {
 
-class ChoiceTest : public testing::CoreTest {
+class ChoiceTest : public test_support::CoreTest {
  protected:
   // A list of `count` entries; the choice reads only their number.
   static void UseList(int32_t count, ChoiceMode mode, int32_t lastIndex) {
-    testing::UseList(std::vector<std::string>(static_cast<size_t>(count)), mode, lastIndex);
+    test_support::UseList(std::vector<std::string>(static_cast<size_t>(count)), mode, lastIndex);
   }
 };
 

@@ -1,43 +1,26 @@
+#include "core/config_dlg.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "core/config_dlg.hpp"
-#include "core/messages.hpp"
 #include "core/signature_list.hpp"
-#include "support/test_files.hpp"
+#include "support/core_test.hpp"
 #include "unit/fake_dialog_toolkit.hpp"
-#include "support/fake_platform.hpp"
 
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
-using testing::FakeDialogToolkit;
+using test_support::CrLf;
+using test_support::FakeDialogToolkit;
+using test_support::UseList;
 using Entries = std::optional<std::vector<std::string>>;
 using Rows = std::vector<std::string>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
 
-class ConfigDlgTest : public ::testing::Test {
+class ConfigDlgTest : public test_support::CoreTest {
  protected:
-  void SetUp() override {
-    ResetSignatureState();
-    advancedShown = false;
-    testing::MakeDirectory(signatureDir);
-  }
-  void TearDown() override {
-    ResetSignatureState();
-    advancedShown = false;
-  }
-
-  void SetList(const Rows& files, ChoiceMode mode, int32_t lastIndex) {
-    SignatureList.count = static_cast<int32_t>(files.size());
-    SignatureList.files = files;
-    SignatureList.mode = mode;
-    SignatureList.lastIndex = lastIndex;
-  }
-
   DialogEnd Run() {
     ConfigDlg dialog(ui);
     dialog.signatureDir = signatureDir;
@@ -49,17 +32,14 @@ class ConfigDlgTest : public ::testing::Test {
     return [this, &into](DialogHandler&) { into = ui; };
   }
 
-  std::string Settings(bool* exists = nullptr) { return testing::ReadBytes(signatureDir + "\\Corvalith.ini", exists); }
+  std::string Settings(bool* exists = nullptr) { return test_support::ReadBytes(settingsPath, exists); }
   std::string InDir(const std::string& name) { return signatureDir + "\\" + name; }
 
-  testing::TempDir dir;
-  const std::string signatureDir = dir / "Corvalith";
-  testing::FakePlatform platform;
   FakeDialogToolkit ui;
 };
 
 TEST_F(ConfigDlgTest, OpeningShowsTheListSortedAndOkStoresItInThatOrder) {
-  SetList({"c.txt", "a.txt", "B.txt"}, ChoiceMode::Sequential, 0);
+  UseList({"c.txt", "a.txt", "B.txt"}, ChoiceMode::Sequential, 0);
   FakeDialogToolkit opened;
   ui.script = {Snapshot(opened), ui.Press(dialog_ids::kOk)};
 
@@ -96,7 +76,7 @@ TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
 
     Run();
 
-    EXPECT_EQ(opened.messages, c.message ? Rows({messages::kNoSignatureList}) : Rows());
+    EXPECT_EQ(opened.messages, c.message ? Rows({"Corvalith: No signature list!"}) : Rows());
     EXPECT_TRUE(opened.list.rows().empty());
     EXPECT_EQ(opened.shown.total, 0u);
     EXPECT_EQ(opened.shown.choice, -1);
@@ -110,9 +90,9 @@ TEST_F(ConfigDlgTest, WithoutAListTheDialogOpensEmptyAndOkStoresAnEmptyList) {
 
 TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
-  testing::WriteBytes(InDir("Corvalith.ini"), original);
-  SetList({"b.txt", "a.txt"}, ChoiceMode::Random, 0);
-  platform.failReplace = true;
+  test_support::WriteBytes(InDir("Corvalith.ini"), original);
+  UseList({"b.txt", "a.txt"}, ChoiceMode::Random, 0);
+  fake.failReplace = true;
   ui.script = {ui.Press(dialog_ids::kOk)};
 
   EXPECT_EQ(Run(), DialogEnd::kOk);
@@ -121,7 +101,7 @@ TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   EXPECT_EQ(Settings(), original);
   EXPECT_EQ(SignatureList.files, Entries({"a.txt", "b.txt"}));
 
-  platform.failReplace = false;
+  fake.failReplace = false;
   ui = FakeDialogToolkit();
   ui.script = {ui.Press(dialog_ids::kOk)};
   Run();
@@ -132,7 +112,7 @@ TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
 TEST_F(ConfigDlgTest, LastIndexOutsideTheListShowsNoLastSignature) {
   for (int32_t lastIndex : {-1, 3, 1000}) {
     SCOPED_TRACE(lastIndex);
-    SetList({"a", "b", "c"}, ChoiceMode::Random, lastIndex);
+    UseList({"a", "b", "c"}, ChoiceMode::Random, lastIndex);
     ui = FakeDialogToolkit();
     FakeDialogToolkit opened;
     ui.script = {Snapshot(opened), ui.Press(dialog_ids::kOk)};
@@ -173,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, MakeRelativePathTest, ::testing::ValuesIn(kRelat
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigDlgTest, AddPutsEachChosenFileAtItsSortedPlaceAndCountsIt) {
-  SetList({"b.txt"}, ChoiceMode::Random, 0);
+  UseList({"b.txt"}, ChoiceMode::Random, 0);
   ui.fileAnswers = {InDir("Zed.txt"), std::nullopt, "D:\\Other\\A.txt", InDir("zed.txt")};
   FakeDialogToolkit added;
   ui.script = {ui.Press(dialog_ids::kAdd),
@@ -197,7 +177,7 @@ TEST_F(ConfigDlgTest, AddPutsEachChosenFileAtItsSortedPlaceAndCountsIt) {
 }
 
 TEST_F(ConfigDlgTest, AddKeepsTheRadioButtonTheUserSelected) {
-  SetList({"a.txt"}, ChoiceMode::Random, 0);
+  UseList({"a.txt"}, ChoiceMode::Random, 0);
   ui.fileAnswers = {InDir("b.txt")};
   FakeDialogToolkit added;
   ui.script = {ui.Choose(1), ui.Press(dialog_ids::kAdd), Snapshot(added), ui.Press(dialog_ids::kOk)};
@@ -219,7 +199,7 @@ TEST_F(ConfigDlgTest, OkFindsTheLastSignatureByItsExactText) {
   // case does not count.
   for (Case c : {Case{"a.txt", "a.txt", 1}, Case{"A.txt", "A.txt", 0}}) {
     SCOPED_TRACE(c.file);
-    SetList({c.file}, ChoiceMode::Random, 0);
+    UseList({c.file}, ChoiceMode::Random, 0);
     ui = FakeDialogToolkit();
     ui.fileAnswers = {InDir(c.added)};
     ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kOk)};
@@ -232,7 +212,7 @@ TEST_F(ConfigDlgTest, OkFindsTheLastSignatureByItsExactText) {
 }
 
 TEST_F(ConfigDlgTest, RemoveWithoutASelectionChangesNothing) {
-  SetList({"a", "b"}, ChoiceMode::Random, 1);
+  UseList({"a", "b"}, ChoiceMode::Random, 1);
   FakeDialogToolkit removed;
   ui.script = {ui.Press(dialog_ids::kRemove), Snapshot(removed), ui.Press(dialog_ids::kOk)};
 
@@ -275,7 +255,7 @@ const RemoveCase kRemoveCases[] = {
 
 TEST_P(ConfigDlgRemoveTest, ShowsAndStores) {
   const RemoveCase& c = GetParam();
-  SetList(c.files, ChoiceMode::Random, c.lastIndex);
+  UseList(c.files, ChoiceMode::Random, c.lastIndex);
   if (c.files.empty()) SignatureList.files.reset();
   for (const std::string& name : c.added) {
     ui.fileAnswers.push_back(InDir(name));
@@ -308,8 +288,8 @@ TEST_F(ConfigDlgTest, CancelAndTheCloseBoxKeepEverything) {
   const std::string before = CrLf({"Corvalith v1.01 INI", "3", "sequential", "1", "a", "b", "c"});
   for (bool pressCancel : {true, false}) {
     SCOPED_TRACE(pressCancel ? "Cancel" : "close box");
-    SetList({"a", "b", "c"}, ChoiceMode::Sequential, 1);
-    testing::WriteBytes(signatureDir + "\\Corvalith.ini", before);
+    UseList({"a", "b", "c"}, ChoiceMode::Sequential, 1);
+    test_support::WriteBytes(settingsPath, before);
     ui = FakeDialogToolkit();
     ui.fileAnswers = {InDir("d")};
     ui.script = {ui.Press(dialog_ids::kAdd), ui.Select(0), ui.Press(dialog_ids::kRemove), ui.Choose(0)};
@@ -327,7 +307,7 @@ TEST_F(ConfigDlgTest, CancelAndTheCloseBoxKeepEverything) {
 
 TEST_F(ConfigDlgTest, AdvancedWidthIsRememberedAcrossOpenings) {
   const WindowRect full = FakeDialogToolkit().rect;
-  const int32_t narrow = full.right - kAdvancedWidth;
+  const int32_t narrow = full.right - 165;  // the advanced part's width
   struct Opening {
     std::vector<int> presses;
     int command;  // how it ends
@@ -340,7 +320,7 @@ TEST_F(ConfigDlgTest, AdvancedWidthIsRememberedAcrossOpenings) {
       {{dialog_ids::kAdvanced, dialog_ids::kAdvanced}, dialog_ids::kOk, narrow, narrow},
       {{}, dialog_ids::kOk, narrow, narrow},
   };
-  SetList({"a"}, ChoiceMode::Random, 0);
+  UseList({"a"}, ChoiceMode::Random, 0);
   for (const Opening& o : openings) {
     ui = FakeDialogToolkit();
     FakeDialogToolkit opened;
@@ -359,7 +339,7 @@ TEST_F(ConfigDlgTest, AdvancedWidthIsRememberedAcrossOpenings) {
 }
 
 TEST_F(ConfigDlgTest, TheSignatureDirectoryIsTheGivenDirectoryAndCorvalith) {
-  SetList({"a"}, ChoiceMode::Random, 0);
+  UseList({"a"}, ChoiceMode::Random, 0);
   ui.fileAnswers = {std::nullopt};
   ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kOk)};
   RunConfigDialog(ui, dir.path().c_str());

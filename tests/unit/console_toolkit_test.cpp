@@ -1,19 +1,20 @@
+#include "plugin/console_dialog/console_toolkit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "core/config_dlg.hpp"
 #include "core/signature_list.hpp"
-#include "plugin/console_dialog/console_toolkit.hpp"
 #include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
+using test_support::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
-class ConsoleDialogTest : public testing::CoreTest {
+class ConsoleDialogTest : public test_support::CoreTest {
  protected:
   // Runs the dialog on `input` as if piped in; what it printed.
   std::string Run(const std::string& input, DialogEnd expected) {
@@ -34,7 +35,7 @@ class ConsoleDialogTest : public testing::CoreTest {
 };
 
 TEST_F(ConsoleDialogTest, ShowsTheStateAndTakesTheDialogsActions) {
-  testing::UseList({"c.txt", "a.txt", "b.txt"});
+  test_support::UseList({"c.txt", "a.txt", "b.txt"});
 
   std::string out =
       Run("add notes\n"
@@ -71,12 +72,12 @@ TEST_F(ConsoleDialogTest, ShowsTheStateAndTakesTheDialogsActions) {
   EXPECT_NE(After(out, "remove 9").find("no row \"9\""), std::string::npos) << out;
   EXPECT_NE(After(out, "advanced").find("Advanced part: shown"), std::string::npos) << out;
 
-  EXPECT_EQ(testing::ReadBytes(signatureDir + "\\Corvalith.ini"),
+  EXPECT_EQ(test_support::ReadBytes(signatureDir + "\\Corvalith.ini"),
             CrLf({"Corvalith v1.01 INI", "4", "sequential", "0", "b.txt", "c.txt", "notes.txt", "zed.txt"}));
 }
 
 TEST_F(ConsoleDialogTest, TheEndOfTheInputCancels) {
-  testing::UseList({"a.txt"});
+  test_support::UseList({"a.txt"});
 
   // Also in the middle of asking for a file name.
   for (const char* input : {"add b.txt\nremove 1\n", "add\n"}) {
@@ -84,19 +85,19 @@ TEST_F(ConsoleDialogTest, TheEndOfTheInputCancels) {
     std::string out = Run(input, DialogEnd::kCancel);
     EXPECT_NE(out.find("(end of input: Cancel)\n"), std::string::npos) << out;
     EXPECT_EQ(SignatureList.files, Entries({"a.txt"}));
-    EXPECT_FALSE(testing::FileExists(signatureDir + "\\Corvalith.ini"));
+    EXPECT_FALSE(test_support::FileExists(signatureDir + "\\Corvalith.ini"));
   }
 }
 
 TEST_F(ConsoleDialogTest, AddAsksForTheFileNameAndAnEmptyOneCancels) {
-  testing::UseList({});
+  test_support::UseList({});
   std::string out = Run("add\n\nadd\nhome.txt\nok\n", DialogEnd::kOk);
   EXPECT_NE(out.find("File name: \n"), std::string::npos) << out;
   EXPECT_EQ(SignatureList.files, Entries({"home.txt"}));
 }
 
 TEST_F(ConsoleDialogTest, AddRefusesAPathTheSettingsCouldNotReadBack) {
-  testing::UseList({"a.txt"});
+  test_support::UseList({"a.txt"});
   const std::string longest = "/" + std::string(1018, 'x') + ".txt";  // 1023 characters
   std::string out = Run("add " + longest + "x\nadd " + longest + "\nok\n", DialogEnd::kOk);
   EXPECT_NE(out.find("path too long: 1024 characters, at most 1023\n"), std::string::npos) << out;

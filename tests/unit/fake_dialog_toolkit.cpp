@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 std::function<void(DialogHandler&)> FakeDialogToolkit::Press(int id) {
   return [id](DialogHandler& handler) { handler.OnCommand(id); };
@@ -50,4 +50,4 @@ std::optional<std::string> FakeDialogToolkit::ChooseFileToOpen(const FileOpenReq
   return answer;
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -11,7 +11,7 @@
 #include "core/dialog_toolkit.hpp"
 #include "core/list_box_rows.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class FakeDialogToolkit final : public DialogToolkit {
  public:
@@ -51,4 +51,4 @@ class FakeDialogToolkit final : public DialogToolkit {
   void ShowMessageBox(const char* text) override { messages.emplace_back(text); }
 };
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -17,15 +17,15 @@
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
+using test_support::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
-using LimitsTest = testing::CoreTest;
+using LimitsTest = test_support::CoreTest;
 
 TEST_F(LimitsTest, EntryLinesSplitAfterEvery1023Characters) {
   const std::string header = CrLf({"Corvalith v1.01 INI", "9", "random", "0"});
   const std::string full(1023, 'a');
-  testing::WriteBytes(
+  test_support::WriteBytes(
       signatureDir + "\\Corvalith.ini",
       header + CrLf({full.c_str(), (full + "b").c_str(), (full + full).c_str(), (full + full + "c").c_str()}));
 
@@ -61,17 +61,17 @@ std::string MessageWithBoundary(size_t length, size_t pairs) {
 
 TEST_F(LimitsTest, BoundaryValuesUpTo1021CharactersAreUsed) {
   configDir = dir.path();
-  testing::WriteBytes(signatureDir + "\\BOGUS.TXT", "Regards\r\n");
+  test_support::WriteBytes(signatureDir + "\\BOGUS.TXT", "Regards\r\n");
   struct Case {
     size_t length, pairs;
     int32_t result;
   };
   for (Case c : {Case{1021, 0, 0}, Case{1021, 5, 0}, Case{1022, 0, 1}, Case{1022, 5, 1}}) {
     const std::string message = MessageWithBoundary(c.length, c.pairs);
-    testing::WriteBytes(dir / "in.txt", message);
+    test_support::WriteBytes(dir / "in.txt", message);
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
     EXPECT_EQ(reply.result, c.result) << c.length << " with " << c.pairs << " pairs";
-    std::string out = testing::ReadBytes(dir / "out.txt");
+    std::string out = test_support::ReadBytes(dir / "out.txt");
     if (c.result == 0) {
       EXPECT_NE(out.find("Hello\r\nRegards\r\n\r\n--"), std::string::npos) << c.length;
       // Two line breaks and the signature in, the cut CR LF out.
@@ -94,7 +94,7 @@ std::string EntryOfLength(const std::string& base, size_t length) {
   return entry + std::string(left, 's');
 }
 
-void MakeParents(const std::string& path) { testing::MakeDirectory(path.substr(0, path.rfind('\\'))); }
+void MakeParents(const std::string& path) { test_support::MakeDirectory(path.substr(0, path.rfind('\\'))); }
 
 // True when the file could be written, which the system may refuse for so
 // long a path.
@@ -106,9 +106,9 @@ bool TryWrite(const std::string& path, const std::string& bytes) {
 
 TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDirectory) {
   configDir = dir.path();
-  testing::CurrentDirectoryGuard back;
+  test_support::CurrentDirectoryGuard back;
   ASSERT_TRUE(platform::NativePlatform().ChangeDirectory(dir.path()));
-  testing::WriteBytes(dir / "in.txt", "Hello\r\n");
+  test_support::WriteBytes(dir / "in.txt", "Hello\r\n");
   const std::string prefix = dir.path() + "\\CORVALITH\\";
   std::string tested;  // what each length came to, for the log
   for (size_t length : {1022u, 1023u, 1024u, 1100u}) {
@@ -122,14 +122,15 @@ TEST_F(LimitsTest, SignaturePathsUpTo1023CharactersAreTriedUnderTheSignatureDire
     // Windows without long path support they may all be refused.
     EXPECT_TRUE(first && second) << length;
 #endif
-    testing::UseList({entry});
+    test_support::UseList({entry});
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
     // The entry by itself is held to the same limit.
     const char* expected = length <= 1023 && first ? "first" : second && entry.size() <= 1023 ? "second" : nullptr;
     EXPECT_EQ(reply.result, expected != nullptr ? 0 : 5) << length;
-    EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "") << length;
+    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt"), expected != nullptr ? CrLf({"Hello", "", expected}) : "")
+        << length;
     tested += " " + std::to_string(length) + ": " + (expected != nullptr ? expected : "bad file name") +
               (first || second ? "" : " (the system refused the path)") + ";";
   }

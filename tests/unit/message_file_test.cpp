@@ -8,9 +8,9 @@
 namespace corvalith {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::unique_ptr<platform::File> OpenForWriting(const std::string& path) {
   return platform::CurrentPlatform().Open(path, platform::OpenMode::kWriteTruncate);
@@ -52,7 +52,7 @@ TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
 
 TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
   TempDir dir;
-  testing::FakePlatform fake;
+  test_support::FakePlatform fake;
   for (size_t size : {size_t{30}, size_t{300 * 1024}}) {
     fake.writeBudget = 10;
     auto file = OpenForWriting(dir / "o.txt");

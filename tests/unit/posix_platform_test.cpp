@@ -2,7 +2,6 @@
 // when a call fails, how it finds a name in another letter case, where its
 // stand-in for the system directory lies, and its large text buffers.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -25,52 +24,52 @@ using Names = std::vector<std::string>;
 // A file under exactly this name: the tests' own helpers find names in any
 // case, as the platform does.
 void WriteExactly(const std::string& path, const std::string& bytes) {
-  std::ofstream(testing::NativePath(path), std::ios::binary) << bytes;
+  std::ofstream(test_support::NativePath(path), std::ios::binary) << bytes;
 }
 
 class PosixPlatformTest : public ::testing::Test {
  protected:
   platform::Platform& os = platform::NativePlatform();
-  testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(PosixPlatformTest, FailedReplaceIsReportedAndChangesNothing) {
-  testing::WriteBytes(dir / "new.ini", "new");
-  testing::MakeDirectory(dir / "Corvalith.ini");
-  testing::WriteBytes(dir / "Corvalith.ini\\inside", "kept");
+  test_support::WriteBytes(dir / "new.ini", "new");
+  test_support::MakeDirectory(dir / "Corvalith.ini");
+  test_support::WriteBytes(dir / "Corvalith.ini\\inside", "kept");
 
   EXPECT_EQ(os.Replace(dir / "new.ini", dir / "Corvalith.ini"), platform::ReplaceResult::kFailed);
-  EXPECT_EQ(testing::ReadBytes(dir / "new.ini"), "new");
-  EXPECT_EQ(testing::ReadBytes(dir / "Corvalith.ini\\inside"), "kept");
+  EXPECT_EQ(test_support::ReadBytes(dir / "new.ini"), "new");
+  EXPECT_EQ(test_support::ReadBytes(dir / "Corvalith.ini\\inside"), "kept");
 }
 
 // A save whose rename fails in the real file system (the file became a
 // directory after it was looked at) is a failure and leaves no temporary
 // file behind.
 TEST_F(PosixPlatformTest, SaveWhoseRenameFailsLeavesNoTemporaryFile) {
-  testing::WriteBytes(dir / "Corvalith.ini", "old");
-  testing::FakePlatform fake;
+  test_support::WriteBytes(dir / "Corvalith.ini", "old");
+  test_support::FakePlatform fake;
   fake.beforeReplace = [](const std::string&, const std::string& to) {
-    const std::string native = testing::NativePath(to);
+    const std::string native = test_support::NativePath(to);
     std::remove(native.c_str());
-    testing::MakeDirectory(to);
-    testing::WriteBytes(to + "\\inside", "kept");
+    test_support::MakeDirectory(to);
+    test_support::WriteBytes(to + "\\inside", "kept");
   };
 
   EXPECT_FALSE(SaveWhole(dir / "Corvalith.ini", "new"));
   EXPECT_EQ(fake.replaced, Names({dir / "Corvalith.ini"}));
-  EXPECT_EQ(testing::FilesIn(dir.path()), Names({"Corvalith.ini"}));
-  EXPECT_EQ(testing::FilesIn(dir / "Corvalith.ini"), Names({"inside"}));
+  EXPECT_EQ(test_support::FilesIn(dir.path()), Names({"Corvalith.ini"}));
+  EXPECT_EQ(test_support::FilesIn(dir / "Corvalith.ini"), Names({"inside"}));
 }
 
 TEST_F(PosixPlatformTest, PathThroughAFileIsNotFound) {
-  testing::WriteBytes(dir / "plain.txt", "x");
+  test_support::WriteBytes(dir / "plain.txt", "x");
   for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadExisting, OpenMode::kWriteTruncate}) {
     OpenError error = OpenError::kNone;
     EXPECT_EQ(os.Open(dir / "plain.txt\\sig.txt", mode, &error), nullptr);
     EXPECT_EQ(error, OpenError::kNotFound) << static_cast<int>(mode);
   }
-  EXPECT_EQ(testing::ReadBytes(dir / "plain.txt"), "x");
+  EXPECT_EQ(test_support::ReadBytes(dir / "plain.txt"), "x");
 }
 
 TEST_F(PosixPlatformTest, NameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
@@ -88,7 +87,7 @@ TEST_F(PosixPlatformTest, NameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir here;
+    test_support::TempDir here;
     for (const std::string& name : c.present) WriteExactly(here / name, name);
     OpenError error = OpenError::kNone;
     auto file = os.Open(here / c.asked, OpenMode::kReadExisting, &error);
@@ -111,9 +110,9 @@ TEST_F(PosixPlatformTest, AmbiguousNameIsCreatedAsGiven) {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Write("new", 3));
   ASSERT_TRUE(file->Close());
-  EXPECT_EQ(testing::FilesIn(dir.path()), Names({"SIG.txt", "Sig.txt", "sig.txt"}));
-  EXPECT_EQ(testing::ReadBytes(dir / "SIG.txt"), "upper");
-  EXPECT_EQ(testing::ReadBytes(dir / "Sig.txt"), "mixed");
+  EXPECT_EQ(test_support::FilesIn(dir.path()), Names({"SIG.txt", "Sig.txt", "sig.txt"}));
+  EXPECT_EQ(test_support::ReadBytes(dir / "SIG.txt"), "upper");
+  EXPECT_EQ(test_support::ReadBytes(dir / "Sig.txt"), "mixed");
 }
 
 // Puts an environment variable back as it was.

@@ -18,14 +18,14 @@ namespace {
 
 class SaveTargetTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string path = dir / "Corvalith.ini";
 };
 
 #if defined(_WIN32)
 
 TEST_F(SaveTargetTest, FileHeldOpenWithoutDeleteSharingIsWrittenInPlace) {
-  testing::WriteBytes(path, "old list");
+  test_support::WriteBytes(path, "old list");
   // How the C run-time, scanners and backup tools hold a file: read and
   // write sharing, no delete sharing, so no other file may take its place.
   HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -33,92 +33,92 @@ TEST_F(SaveTargetTest, FileHeldOpenWithoutDeleteSharingIsWrittenInPlace) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(SaveWhole(path, "the new list, longer than the old"));
   CloseHandle(held);
-  EXPECT_EQ(testing::ReadBytes(path), "the new list, longer than the old");
-  EXPECT_EQ(testing::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
+  EXPECT_EQ(test_support::ReadBytes(path), "the new list, longer than the old");
+  EXPECT_EQ(test_support::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
 }
 
 TEST_F(SaveTargetTest, ReadOnlyFileIsNotWritten) {
-  testing::WriteBytes(path, "old list");
+  test_support::WriteBytes(path, "old list");
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(SaveWhole(path, "new list"));
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(testing::ReadBytes(path), "old list");
-  EXPECT_EQ(testing::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
+  EXPECT_EQ(test_support::ReadBytes(path), "old list");
+  EXPECT_EQ(test_support::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
 }
 
 #else
 
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
-  lstat(testing::NativePath(path).c_str(), &info);
+  lstat(test_support::NativePath(path).c_str(), &info);
   return info.st_mode;
 }
 
 TEST_F(SaveTargetTest, SymbolicLinkStaysAndItsTargetGetsTheList) {
-  testing::MakeDirectory(dir / "elsewhere");
-  testing::WriteBytes(dir / "elsewhere\\real.ini", "old list");
-  ASSERT_EQ(symlink("elsewhere/real.ini", testing::NativePath(path).c_str()), 0);
+  test_support::MakeDirectory(dir / "elsewhere");
+  test_support::WriteBytes(dir / "elsewhere\\real.ini", "old list");
+  ASSERT_EQ(symlink("elsewhere/real.ini", test_support::NativePath(path).c_str()), 0);
   EXPECT_TRUE(SaveWhole(path, "new list"));
   EXPECT_TRUE(S_ISLNK(ModeOf(path)));
-  EXPECT_EQ(testing::ReadBytes(dir / "elsewhere\\real.ini"), "new list");
-  EXPECT_EQ(testing::FilesIn(dir / "elsewhere"), std::vector<std::string>{"real.ini"});
+  EXPECT_EQ(test_support::ReadBytes(dir / "elsewhere\\real.ini"), "new list");
+  EXPECT_EQ(test_support::FilesIn(dir / "elsewhere"), std::vector<std::string>{"real.ini"});
 }
 
 TEST_F(SaveTargetTest, PermissionsStay) {
   for (mode_t mode : {0600, 0640, 0604}) {
-    testing::WriteBytes(path, "old list");
-    ASSERT_EQ(chmod(testing::NativePath(path).c_str(), mode), 0);
+    test_support::WriteBytes(path, "old list");
+    ASSERT_EQ(chmod(test_support::NativePath(path).c_str(), mode), 0);
     EXPECT_TRUE(SaveWhole(path, "new list"));
     EXPECT_EQ(ModeOf(path) & 07777, mode);
-    EXPECT_EQ(testing::ReadBytes(path), "new list");
+    EXPECT_EQ(test_support::ReadBytes(path), "new list");
   }
 }
 
 TEST_F(SaveTargetTest, ReadOnlyFileIsNotWritten) {
-  testing::WriteBytes(path, "old list");
-  ASSERT_EQ(chmod(testing::NativePath(path).c_str(), 0444), 0);
+  test_support::WriteBytes(path, "old list");
+  ASSERT_EQ(chmod(test_support::NativePath(path).c_str(), 0444), 0);
   EXPECT_FALSE(SaveWhole(path, "new list"));
-  EXPECT_EQ(testing::ReadBytes(path), "old list");
-  EXPECT_EQ(testing::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
+  EXPECT_EQ(test_support::ReadBytes(path), "old list");
+  EXPECT_EQ(test_support::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
 }
 
 TEST_F(SaveTargetTest, HardLinkedFileStaysLinked) {
-  testing::WriteBytes(path, "old list");
-  ASSERT_EQ(link(testing::NativePath(path).c_str(), testing::NativePath(dir / "other-name.ini").c_str()), 0);
+  test_support::WriteBytes(path, "old list");
+  ASSERT_EQ(link(test_support::NativePath(path).c_str(), test_support::NativePath(dir / "other-name.ini").c_str()), 0);
   EXPECT_TRUE(SaveWhole(path, "new list"));
-  EXPECT_EQ(testing::ReadBytes(dir / "other-name.ini"), "new list");
+  EXPECT_EQ(test_support::ReadBytes(dir / "other-name.ini"), "new list");
   struct stat info {};
-  stat(testing::NativePath(path).c_str(), &info);
+  stat(test_support::NativePath(path).c_str(), &info);
   EXPECT_EQ(info.st_nlink, 2u);
-  EXPECT_EQ(testing::FilesIn(dir.path()), (std::vector<std::string>{"Corvalith.ini", "other-name.ini"}));
+  EXPECT_EQ(test_support::FilesIn(dir.path()), (std::vector<std::string>{"Corvalith.ini", "other-name.ini"}));
 }
 
 TEST_F(SaveTargetTest, OwnerStays) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-  testing::WriteBytes(path, "old list");
-  ASSERT_EQ(chown(testing::NativePath(path).c_str(), 65534, 65534), 0);
+  test_support::WriteBytes(path, "old list");
+  ASSERT_EQ(chown(test_support::NativePath(path).c_str(), 65534, 65534), 0);
   EXPECT_TRUE(SaveWhole(path, "new list"));
   struct stat info {};
-  stat(testing::NativePath(path).c_str(), &info);
+  stat(test_support::NativePath(path).c_str(), &info);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
 }
 
 TEST_F(SaveTargetTest, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
-  testing::WriteBytes(path, "old list");
-  ASSERT_EQ(chmod(testing::NativePath(dir.path()).c_str(), 0555), 0);
+  test_support::WriteBytes(path, "old list");
+  ASSERT_EQ(chmod(test_support::NativePath(dir.path()).c_str(), 0555), 0);
   EXPECT_TRUE(SaveWhole(path, "new list"));
-  chmod(testing::NativePath(dir.path()).c_str(), 0755);
-  EXPECT_EQ(testing::ReadBytes(path), "new list");
+  chmod(test_support::NativePath(dir.path()).c_str(), 0755);
+  EXPECT_EQ(test_support::ReadBytes(path), "new list");
 }
 
 #endif
 
 TEST_F(SaveTargetTest, MissingFileIsCreatedWhole) {
   EXPECT_TRUE(SaveWhole(path, "new list"));
-  EXPECT_EQ(testing::ReadBytes(path), "new list");
-  EXPECT_EQ(testing::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
+  EXPECT_EQ(test_support::ReadBytes(path), "new list");
+  EXPECT_EQ(test_support::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ constexpr const char kPathVariable[] = "CORVALITH_KILL_TEST_SETTINGS";
 void FillList(char tag) {
   std::vector<std::string> files;
   for (int i = 0; i < 20000; ++i) files.push_back(std::string(1, tag) + "-signature-" + std::to_string(i) + ".txt");
-  testing::UseList(files, tag == 'a' ? ChoiceMode::Random : ChoiceMode::Sequential, tag == 'a' ? 1 : 2);
+  test_support::UseList(files, tag == 'a' ? ChoiceMode::Random : ChoiceMode::Sequential, tag == 'a' ? 1 : 2);
 }
 
 std::string ListBytes(char tag, const std::string& scratch) {
   FillList(tag);
   EXPECT_TRUE(WriteSettings(scratch));
-  return testing::ReadBytes(scratch);
+  return test_support::ReadBytes(scratch);
 }
 
 // `task` is the settings path, then "|in-place" when every replace is to
@@ -43,7 +43,7 @@ std::string ListBytes(char tag, const std::string& scratch) {
 [[noreturn]] void WriteForever(const std::string& task) {
   const size_t bar = task.find('|');
   const std::string path = task.substr(0, bar);
-  testing::FakePlatform fake;
+  test_support::FakePlatform fake;
   if (bar != std::string::npos) fake.heldOpenPath = path;
   // Both lists made once, so that the child spends its time in saves.
   FillList('b');
@@ -59,7 +59,7 @@ bool IsTemporary(const std::string& name) { return name.size() > 4 && name.compa
 
 TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
   if (const char* task = std::getenv(kPathVariable)) WriteForever(task);
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir / "Corvalith.ini";
   const auto started = std::chrono::steady_clock::now();
   const std::string a = ListBytes('a', dir / "a.ini");
@@ -84,13 +84,13 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
     // the middle of a save.
     for (int round = 0; round < rounds || (interrupted == 0 && round < 4 * rounds); ++round) {
       ResetSignatureState();
-      testing::WriteBytes(path, a);
+      test_support::WriteBytes(path, a);
       platform::NativePlatform().Remove(path + ".lock");
-      testing::ChildProcess writer("SettingsKill.KilledWriterLeavesTheOldOrTheNewFile", kPathVariable, path + way);
+      test_support::ChildProcess writer("SettingsKill.KilledWriterLeavesTheOldOrTheNewFile", kPathVariable, path + way);
       ASSERT_TRUE(writer.started());
       // However slowly the child starts (Wine, a loaded machine), the kill
       // comes only once it writes: its first save makes the lock file.
-      for (int waited = 0; !testing::FileExists(path + ".lock") && waited < 60000; ++waited) {
+      for (int waited = 0; !test_support::FileExists(path + ".lock") && waited < 60000; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
@@ -98,22 +98,22 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
 
       // What the kill left shows that it came in the middle of a save: the
       // save's new file not yet in place, or the journal of a write in place.
-      bool inSave = testing::FileExists(path + ".journal");
-      for (const std::string& name : testing::FilesIn(dir.path())) {
+      bool inSave = test_support::FileExists(path + ".journal");
+      for (const std::string& name : test_support::FilesIn(dir.path())) {
         if (!IsTemporary(name)) continue;
         inSave = true;
         platform::NativePlatform().Remove(dir / name);
       }
       if (inSave) ++interrupted;
 
-      testing::FakePlatform quiet;  // start-up's messages, if any, go nowhere
+      test_support::FakePlatform quiet;  // start-up's messages, if any, go nowhere
       ReadSettings(dir.path());
       bool exists = false;
-      const std::string bytes = testing::ReadBytes(path, &exists);
+      const std::string bytes = test_support::ReadBytes(path, &exists);
       ASSERT_TRUE(exists) << way << " round " << round;
       ASSERT_TRUE(bytes == a || bytes == b)
           << way << " round " << round << ": " << bytes.size() << " bytes, neither list";
-      EXPECT_FALSE(testing::FileExists(path + ".journal")) << way << " round " << round;
+      EXPECT_FALSE(test_support::FileExists(path + ".journal")) << way << " round " << round;
     }
     RecordProperty(std::string("interrupted") + way, interrupted);
     // Not one kill in the middle of a save would prove nothing.

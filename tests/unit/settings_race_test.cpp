@@ -31,16 +31,16 @@ constexpr int kSaves = 60;
 #endif
 
 void FillList(char tag) {
-  testing::ResetProcessState();
+  test_support::ResetProcessState();
   std::vector<std::string> files;
   for (int i = 0; i < 300; ++i) files.push_back(std::string(1, tag) + "-" + std::to_string(i) + ".txt");
-  testing::UseList(files);
+  test_support::UseList(files);
 }
 
 std::string ListBytes(char tag, const std::string& scratch) {
   FillList(tag);
   EXPECT_TRUE(WriteSettings(scratch));
-  return testing::ReadBytes(scratch);
+  return test_support::ReadBytes(scratch);
 }
 
 // The task's words, separated by '|'.
@@ -56,7 +56,7 @@ std::vector<std::string> Words(const std::string& task) {
 
 std::string Others(const std::string& directory) {
   std::string names;
-  for (const std::string& name : testing::FilesIn(directory)) {
+  for (const std::string& name : test_support::FilesIn(directory)) {
     if (name != "Corvalith.ini" && name != "Corvalith.ini.lock" && name != "Corvalith.ini.bak") names += name + " ";
   }
   return names;
@@ -66,7 +66,7 @@ std::string Others(const std::string& directory) {
 TEST(SettingsRace, TwoSavesAtOnceLeaveOneWholeList) {
   if (const char* task = std::getenv(kTaskVariable)) {
     std::vector<std::string> words = Words(task);
-    testing::FakePlatform fake;
+    test_support::FakePlatform fake;
     if (words[2] == "held-open") fake.heldOpenPath = words[0];
     FillList(words[1][0]);
     for (int i = 0; i < kSaves; ++i) {
@@ -74,27 +74,27 @@ TEST(SettingsRace, TwoSavesAtOnceLeaveOneWholeList) {
     }
     std::exit(0);
   }
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string a = ListBytes('a', dir / "a.ini");
   const std::string b = ListBytes('b', dir / "b.ini");
   for (const char* way : {"", "held-open"}) {
     for (int round = 0; round < kRounds; ++round) {
-      testing::TempDir shared;
+      test_support::TempDir shared;
       const std::string file = shared / "Corvalith.ini";
-      testing::WriteBytes(file, a);
-      std::vector<std::unique_ptr<testing::ChildProcess>> savers;
+      test_support::WriteBytes(file, a);
+      std::vector<std::unique_ptr<test_support::ChildProcess>> savers;
       for (const char* tag : {"a", "b"}) {
-        savers.push_back(std::make_unique<testing::ChildProcess>("SettingsRace.TwoSavesAtOnceLeaveOneWholeList",
-                                                                 kTaskVariable, file + "|" + tag + "|" + way));
+        savers.push_back(std::make_unique<test_support::ChildProcess>("SettingsRace.TwoSavesAtOnceLeaveOneWholeList",
+                                                                      kTaskVariable, file + "|" + tag + "|" + way));
       }
       // What any reader that takes the lock finds, while both save.
       for (int look = 0; look < 50; ++look) {
         FileLock lock(file);
-        const std::string bytes = testing::ReadBytes(file);
+        const std::string bytes = test_support::ReadBytes(file);
         ASSERT_TRUE(bytes == a || bytes == b) << way << " round " << round << ": " << bytes.size() << " bytes";
       }
       for (auto& saver : savers) EXPECT_EQ(saver->Wait(), 0) << way << " round " << round;
-      const std::string bytes = testing::ReadBytes(file);
+      const std::string bytes = test_support::ReadBytes(file);
       EXPECT_TRUE(bytes == a || bytes == b) << way << " round " << round << ": " << bytes.size() << " bytes";
       EXPECT_EQ(Others(shared.path()), "") << way << " round " << round;
     }
@@ -105,22 +105,22 @@ TEST(SettingsRace, TwoSavesAtOnceLeaveOneWholeList) {
 // long as a user takes to read it.
 TEST(SettingsRace, TwoStartUpsUpgradeAnOlderFileOnce) {
   if (const char* task = std::getenv(kTaskVariable)) {
-    testing::FakePlatform fake;
+    test_support::FakePlatform fake;
     fake.messagePauseMs = 100;
     ReadSettings(task);
     std::exit(SignatureList.count == 2 ? 0 : 1);
   }
-  const std::string older = testing::CrLf({"2", "A", "B"});
+  const std::string older = test_support::CrLf({"2", "A", "B"});
   for (int round = 0; round < kRounds; ++round) {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     const std::string path = dir / "Corvalith.ini";
-    testing::WriteBytes(path, older);
-    testing::ChildProcess first("SettingsRace.TwoStartUpsUpgradeAnOlderFileOnce", kTaskVariable, dir.path());
-    testing::ChildProcess second("SettingsRace.TwoStartUpsUpgradeAnOlderFileOnce", kTaskVariable, dir.path());
+    test_support::WriteBytes(path, older);
+    test_support::ChildProcess first("SettingsRace.TwoStartUpsUpgradeAnOlderFileOnce", kTaskVariable, dir.path());
+    test_support::ChildProcess second("SettingsRace.TwoStartUpsUpgradeAnOlderFileOnce", kTaskVariable, dir.path());
     EXPECT_EQ(first.Wait(), 0) << "round " << round;
     EXPECT_EQ(second.Wait(), 0) << "round " << round;
-    EXPECT_EQ(testing::ReadBytes(path + ".bak"), older) << "round " << round;
-    EXPECT_EQ(testing::ReadBytes(path), testing::CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A", "B"}))
+    EXPECT_EQ(test_support::ReadBytes(path + ".bak"), older) << "round " << round;
+    EXPECT_EQ(test_support::ReadBytes(path), test_support::CrLf({"Corvalith v1.01 INI", "2", "random", "0", "A", "B"}))
         << "round " << round;
     EXPECT_EQ(Others(dir.path()), "") << "round " << round;
   }

@@ -1,16 +1,17 @@
+#include "core/settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
+using test_support::CrLf;
 using Entries = std::optional<std::vector<std::string>>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
@@ -238,11 +239,11 @@ std::vector<std::string> StrayFree(bool backedUp) {
   return names;
 }
 
-class ReadSettingsTest : public testing::CoreTest, public ::testing::WithParamInterface<ReadCase> {};
+class ReadSettingsTest : public test_support::CoreTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadSettingsTest, FillsTheListAndKeepsTheFileRight) {
   const ReadCase& c = GetParam();
-  if (c.file) testing::WriteBytes(settingsPath, *c.file);
+  if (c.file) test_support::WriteBytes(settingsPath, *c.file);
 
   EXPECT_EQ(ReadSettings(signatureDir), c.count);
 
@@ -251,15 +252,15 @@ TEST_P(ReadSettingsTest, FillsTheListAndKeepsTheFileRight) {
   EXPECT_EQ(SignatureList.lastIndex, c.lastIndex);
   EXPECT_EQ(SignatureList.files, c.files);
   EXPECT_EQ(fake.messages, c.messages);
-  EXPECT_EQ(testing::ReadBytes(settingsPath), c.rewritten ? *c.rewritten : *c.file);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), c.rewritten ? *c.rewritten : *c.file);
   // A rewritten file that held something keeps its old content beside it.
   bool backedUp = false;
-  std::string backup = testing::ReadBytes(settingsPath + ".bak", &backedUp);
+  std::string backup = test_support::ReadBytes(settingsPath + ".bak", &backedUp);
   EXPECT_EQ(backedUp, c.file && c.rewritten);
   if (backedUp) {
     EXPECT_EQ(backup, *c.file);
   }
-  EXPECT_EQ(testing::FilesIn(signatureDir), StrayFree(backedUp));
+  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(backedUp));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsTest, ::testing::ValuesIn(kReadCases),
@@ -269,7 +270,7 @@ class SettingsFileTest : public ReadSettingsTest {};
 
 TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "keep.txt"});
-  testing::WriteBytes(settingsPath, original);
+  test_support::WriteBytes(settingsPath, original);
   fake.refusedPath = settingsPath;
   fake.refusedError = platform::OpenError::kOther;
 
@@ -277,47 +278,47 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   EXPECT_EQ(ReadSettings(signatureDir), -1);
   EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
   EXPECT_FALSE(SignatureList.files.has_value());
-  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
 
   // The dialog's save cannot keep a copy of what it cannot read, so it
   // does not write at all.
-  testing::UseList({"new.txt"});
+  test_support::UseList({"new.txt"});
   EXPECT_FALSE(WriteSettings(settingsPath));
-  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
-  EXPECT_FALSE(testing::FileExists(settingsPath + ".bak"));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
+  EXPECT_FALSE(test_support::FileExists(settingsPath + ".bak"));
 }
 
 TEST_F(SettingsFileTest, SaveOverARefusedCountKeepsTheFormerBytes) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "2147483647", "random", "0", "a.txt", "b.txt"});
-  testing::WriteBytes(settingsPath, original);
+  test_support::WriteBytes(settingsPath, original);
   EXPECT_EQ(ReadSettings(signatureDir), 0);
-  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
 
-  testing::UseList({"new.txt"});
+  test_support::UseList({"new.txt"});
   ASSERT_TRUE(WriteSettings(settingsPath));
-  EXPECT_EQ(testing::ReadBytes(settingsPath + ".bak"), original);
-  EXPECT_EQ(testing::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), original);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
 
   // Once saved, the file holds the user's list: the next save keeps no copy.
-  testing::WriteBytes(settingsPath + ".bak", "earlier");
+  test_support::WriteBytes(settingsPath + ".bak", "earlier");
   ASSERT_TRUE(WriteSettings(settingsPath));
-  EXPECT_EQ(testing::ReadBytes(settingsPath + ".bak"), "earlier");
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), "earlier");
 }
 
 TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
-  testing::WriteBytes(settingsPath + ".journal", original);
-  testing::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
+  test_support::WriteBytes(settingsPath + ".journal", original);
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
   EXPECT_EQ(ReadSettings(signatureDir), 1);
   EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
-  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
-  EXPECT_EQ(testing::FilesIn(signatureDir), StrayFree(false));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
+  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
 }
 
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
   EXPECT_EQ(ReadSettings(dir / "absent"), 0);
   EXPECT_TRUE(fake.messages.empty());
-  EXPECT_FALSE(testing::DirectoryExists(dir / "absent"));
+  EXPECT_FALSE(test_support::DirectoryExists(dir / "absent"));
 }
 
 TEST_F(SettingsFileTest, WritesEveryField) {
@@ -345,7 +346,7 @@ TEST_F(SettingsFileTest, WritesEveryField) {
     SignatureList.mode = c.mode;
     SignatureList.lastIndex = c.lastIndex;
     EXPECT_TRUE(WriteSettings(settingsPath));
-    EXPECT_EQ(testing::ReadBytes(settingsPath), c.expected);
+    EXPECT_EQ(test_support::ReadBytes(settingsPath), c.expected);
   }
 }
 
@@ -354,31 +355,31 @@ TEST_F(SettingsFileTest, WritesEveryField) {
 // save is left beside it.
 struct SaveFault {
   const char* name;
-  void (*arrange)(testing::FakePlatform&, const std::string& settingsPath);
+  void (*arrange)(test_support::FakePlatform&, const std::string& settingsPath);
   bool saved;
 };
 
 const SaveFault kSaveFaults[] = {
-    {"NoFault", [](testing::FakePlatform&, const std::string&) {}, true},
-    {"WriteFailsAtOnce", [](testing::FakePlatform& f, const std::string&) { f.writeBudget = 0; }, false},
-    {"WriteFailsMidway", [](testing::FakePlatform& f, const std::string&) { f.writeBudget = 30; }, false},
-    {"FlushFails", [](testing::FakePlatform& f, const std::string&) { f.failFlush = true; }, false},
-    {"CloseFails", [](testing::FakePlatform& f, const std::string&) { f.failClose = true; }, false},
-    {"ReplaceFails", [](testing::FakePlatform& f, const std::string&) { f.failReplace = true; }, false},
-    {"NoLockFile", [](testing::FakePlatform& f, const std::string&) { f.failLock = true; }, true},
+    {"NoFault", [](test_support::FakePlatform&, const std::string&) {}, true},
+    {"WriteFailsAtOnce", [](test_support::FakePlatform& f, const std::string&) { f.writeBudget = 0; }, false},
+    {"WriteFailsMidway", [](test_support::FakePlatform& f, const std::string&) { f.writeBudget = 30; }, false},
+    {"FlushFails", [](test_support::FakePlatform& f, const std::string&) { f.failFlush = true; }, false},
+    {"CloseFails", [](test_support::FakePlatform& f, const std::string&) { f.failClose = true; }, false},
+    {"ReplaceFails", [](test_support::FakePlatform& f, const std::string&) { f.failReplace = true; }, false},
+    {"NoLockFile", [](test_support::FakePlatform& f, const std::string&) { f.failLock = true; }, true},
     // No new file can be made beside it (a read-only directory): written in
     // place, as a plain save would.
-    {"NoTemporaryFile", [](testing::FakePlatform& f, const std::string&) { f.failTemporary = true; }, true},
+    {"NoTemporaryFile", [](test_support::FakePlatform& f, const std::string&) { f.failTemporary = true; }, true},
     // Held open by another program: written in place.
-    {"HeldOpen", [](testing::FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
+    {"HeldOpen", [](test_support::FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
     {"HeldOpenWriteFailsMidway",
-     [](testing::FakePlatform& f, const std::string& p) {
+     [](test_support::FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
        f.inPlaceBudget = 30;
      },
      false},
     {"HeldOpenFlushFails",
-     [](testing::FakePlatform& f, const std::string& p) {
+     [](test_support::FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
        f.failFlush = true;
      },
@@ -391,16 +392,16 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
   const std::string updated = CrLf({"Corvalith v1.01 INI", "3", "random", "0", "new-a.txt", "new-b.txt", "new-c.txt"});
   for (const SaveFault& fault : kSaveFaults) {
-    testing::UseList({"new-a.txt", "new-b.txt", "new-c.txt"});
-    testing::WriteBytes(settingsPath, original);
+    test_support::UseList({"new-a.txt", "new-b.txt", "new-c.txt"});
+    test_support::WriteBytes(settingsPath, original);
     platform::NativePlatform().Remove(settingsPath + ".lock");
     {
-      testing::FakePlatform fake;
+      test_support::FakePlatform fake;
       fault.arrange(fake, settingsPath);
       EXPECT_EQ(WriteSettings(settingsPath), fault.saved) << fault.name;
     }
-    EXPECT_EQ(testing::ReadBytes(settingsPath), fault.saved ? updated : original) << fault.name;
-    std::vector<std::string> left = testing::FilesIn(signatureDir);
+    EXPECT_EQ(test_support::ReadBytes(settingsPath), fault.saved ? updated : original) << fault.name;
+    std::vector<std::string> left = test_support::FilesIn(signatureDir);
     left.erase(std::remove(left.begin(), left.end(), "Corvalith.ini.lock"), left.end());
     EXPECT_EQ(left, std::vector<std::string>{"Corvalith.ini"}) << fault.name;
   }
@@ -408,16 +409,16 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
 
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
-  testing::WriteBytes(settingsPath, original);
+  test_support::WriteBytes(settingsPath, original);
   fake.failTemporary = true;
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
-  EXPECT_EQ(testing::ReadBytes(settingsPath), original);
-  EXPECT_FALSE(testing::FileExists(settingsPath + ".bak"));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
+  EXPECT_FALSE(test_support::FileExists(settingsPath + ".bak"));
 }
 
 TEST_F(SettingsFileTest, RoundTripMovesEmptyEntriesToTheEnd) {
-  testing::UseList({"", "A", "B"});
+  test_support::UseList({"", "A", "B"});
   ASSERT_TRUE(WriteSettings(settingsPath));
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A", "B", ""}));

@@ -1,12 +1,13 @@
+#include "core/signature_list.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/signature_list.hpp"
 #include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-using SignatureListTest = testing::CoreTest;
+using SignatureListTest = test_support::CoreTest;
 
 TEST_F(SignatureListTest, StartsUnread) {
   EXPECT_EQ(SignatureList.count, -1);

@@ -12,57 +12,57 @@ namespace corvalith {
 namespace {
 
 // Start-up makes the signature directory itself.
-class StartUpTest : public testing::CoreTest {
+class StartUpTest : public test_support::CoreTest {
  protected:
   StartUpTest() : CoreTest(false) {}
-  testing::CurrentDirectoryGuard cwd;
+  test_support::CurrentDirectoryGuard cwd;
 };
 
 TEST_F(StartUpTest, CreatesTheSubDirectoryAndEntersTheConfigDirectory) {
   StartUp(dir.path().c_str());
-  EXPECT_TRUE(testing::DirectoryExists(dir / "Corvalith"));
-  EXPECT_TRUE(testing::FileExists(dir / "Corvalith\\Corvalith.ini"));
-  EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
+  EXPECT_TRUE(test_support::DirectoryExists(dir / "Corvalith"));
+  EXPECT_TRUE(test_support::FileExists(dir / "Corvalith\\Corvalith.ini"));
+  EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(dir.path()));
   EXPECT_EQ(configDir, dir.path());
   EXPECT_EQ(SignatureList.count, 0);
 }
 
 TEST_F(StartUpTest, ExistingSubDirectoryInAnyCaseIsUsed) {
-  testing::MakeDirectory(dir / "CORVALITH");
-  testing::WriteBytes(dir / "CORVALITH\\Corvalith.ini",
-                      testing::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
+  test_support::MakeDirectory(dir / "CORVALITH");
+  test_support::WriteBytes(dir / "CORVALITH\\Corvalith.ini",
+                           test_support::CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a"}));
   StartUp(dir.path().c_str());
   EXPECT_EQ(SignatureList.count, 1);
-  EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
+  EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(dir.path()));
 }
 
 #if !defined(_WIN32)
 TEST_F(StartUpTest, LinkedSubDirectoryLeavesTheConfigDirectoryCurrent) {
-  testing::TempDir elsewhere;
-  testing::MakeDirectory(elsewhere / "signatures");
-  ASSERT_EQ(
-      symlink(testing::NativePath(elsewhere / "signatures").c_str(), testing::NativePath(dir / "Corvalith").c_str()),
-      0);
+  test_support::TempDir elsewhere;
+  test_support::MakeDirectory(elsewhere / "signatures");
+  ASSERT_EQ(symlink(test_support::NativePath(elsewhere / "signatures").c_str(),
+                    test_support::NativePath(dir / "Corvalith").c_str()),
+            0);
   StartUp(dir.path().c_str());
-  EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(dir.path()));
-  EXPECT_TRUE(testing::FileExists(elsewhere / "signatures\\Corvalith.ini"));
+  EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(dir.path()));
+  EXPECT_TRUE(test_support::FileExists(elsewhere / "signatures\\Corvalith.ini"));
 }
 #endif
 
 TEST_F(StartUpTest, UnusableDirectoryFallsBackToTheSystemDirectory) {
-  testing::TempDir system;
-  testing::MakeDirectory(system / "Corvalith");
-  testing::WriteBytes(system / "Corvalith\\Corvalith.ini",
-                      testing::CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "sys.txt"}));
+  test_support::TempDir system;
+  test_support::MakeDirectory(system / "Corvalith");
+  test_support::WriteBytes(system / "Corvalith\\Corvalith.ini",
+                           test_support::CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "sys.txt"}));
   fake.systemDirectory = system.path();
-  const std::string before = testing::CurrentDirectory();
+  const std::string before = test_support::CurrentDirectory();
 
   for (const char* host : {static_cast<const char*>(nullptr), "no-such-directory-here"}) {
     ResetSignatureState();
     StartUp(host);
     EXPECT_EQ(SignatureList.files, std::optional<std::vector<std::string>>({"sys.txt"}));
     EXPECT_EQ(configDir, host != nullptr ? host : "");
-    EXPECT_EQ(testing::CurrentDirectory(), before);
+    EXPECT_EQ(test_support::CurrentDirectory(), before);
   }
 }
 
@@ -72,16 +72,16 @@ TEST_F(StartUpTest, FallbackCreatesNothing) {
   for (const char* host : {static_cast<const char*>(nullptr), "no-such-directory-here"}) {
     SCOPED_TRACE(host != nullptr ? host : "null");
     ResetSignatureState();
-    testing::TempDir system;
-    testing::TempDir current;
+    test_support::TempDir system;
+    test_support::TempDir current;
     fake.systemDirectory = system.path();
     ASSERT_TRUE(fake.ChangeDirectory(current.path()));
 
     StartUp(host);
 
-    EXPECT_EQ(testing::FilesIn(system.path()), std::vector<std::string>());
-    EXPECT_EQ(testing::FilesIn(current.path()), std::vector<std::string>());
-    EXPECT_EQ(testing::CurrentDirectory(), testing::NativePath(current.path()));
+    EXPECT_EQ(test_support::FilesIn(system.path()), std::vector<std::string>());
+    EXPECT_EQ(test_support::FilesIn(current.path()), std::vector<std::string>());
+    EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(current.path()));
     EXPECT_EQ(SignatureList.count, 0);
     EXPECT_TRUE(fake.messages.empty());
     ASSERT_TRUE(fake.ChangeDirectory(dir.path()));  // Windows removes no current directory

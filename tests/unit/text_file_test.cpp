@@ -1,16 +1,15 @@
+#include "core/text_file.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/text_file.hpp"
-#include "support/test_files.hpp"
-#include "support/fake_platform.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::CrLf;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 struct ReadCase {
   const char* name;
@@ -21,7 +20,9 @@ struct ReadCase {
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class TextReadTest : public ::testing::TestWithParam<ReadCase> {};
+class TextReadTest : public test_support::CoreTest, public ::testing::WithParamInterface<ReadCase> {};
+using TextRead = test_support::CoreTest;
+using TextWrite = test_support::CoreTest;
 
 // Reads the whole file the way the translation does: length by seeking,
 // then one read of that many characters.
@@ -38,7 +39,6 @@ std::string ReadWhole(const std::string& path, std::streamsize* length = nullptr
 }
 
 TEST_P(TextReadTest, CollapsesCrLfAndNothingElse) {
-  TempDir dir;
   WriteBytes(dir / "f.txt", GetParam().bytes);
   std::streamsize length = 0;
   EXPECT_EQ(ReadWhole(dir / "f.txt", &length), GetParam().text);
@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextReadTest,
                                            ReadCase{"CrEndsChunkAlone", kChunk + "\rz", kChunk + "\rz"}),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
-TEST(TextRead, LinesThroughTheGetArea) {
-  TempDir dir;
+TEST_F(TextRead, LinesThroughTheGetArea) {
   WriteBytes(dir / "f.txt", kChunk + "\r\nsecond\r\n");
   TextInputFile in(dir / "f.txt", false);
   std::string first;
@@ -76,33 +75,30 @@ TEST(TextRead, LinesThroughTheGetArea) {
   EXPECT_EQ(second, "second");
 }
 
-TEST(TextRead, MissingFileIsCreatedOnlyWhenAsked) {
-  TempDir dir;
+TEST_F(TextRead, MissingFileIsCreatedOnlyWhenAsked) {
   {
     TextInputFile in(dir / "absent.txt", false);
     EXPECT_TRUE(in.fail());
     EXPECT_EQ(in.open_error(), platform::OpenError::kNotFound);
   }
-  EXPECT_FALSE(testing::FileExists(dir / "absent.txt"));
+  EXPECT_FALSE(test_support::FileExists(dir / "absent.txt"));
   {
     TextInputFile in(dir / "absent.txt", true);
     EXPECT_TRUE(in.good());
   }
-  EXPECT_TRUE(testing::FileExists(dir / "absent.txt"));
+  EXPECT_TRUE(test_support::FileExists(dir / "absent.txt"));
   TextInputFile nowhere(dir / "no-such-dir\\x.txt", true);
   EXPECT_TRUE(nowhere.fail());
 }
 
-TEST(TextRead, DirectoryIsNotAFile) {
-  TempDir dir;
+TEST_F(TextRead, DirectoryIsNotAFile) {
   TextInputFile in(dir.path(), true);
   EXPECT_TRUE(in.fail());
   TextInputFile trailing(dir.path() + "\\", true);
   EXPECT_TRUE(trailing.fail());
 }
 
-TEST(TextWrite, LfBecomesCrLfInSmallAndLargePieces) {
-  TempDir dir;
+TEST_F(TextWrite, LfBecomesCrLfInSmallAndLargePieces) {
   std::string big(200 * 1024, 'y');
   big[100] = '\n';
   {
@@ -115,9 +111,7 @@ TEST(TextWrite, LfBecomesCrLfInSmallAndLargePieces) {
   EXPECT_EQ(ReadBytes(dir / "o.txt"), expected);
 }
 
-TEST(TextWrite, FailedWriteIsReported) {
-  TempDir dir;
-  testing::FakePlatform fake;
+TEST_F(TextWrite, FailedWriteIsReported) {
   fake.writeBudget = 10;
   TextOutputFile out(dir / "o.txt");
   out << std::string(100, 'z');
@@ -125,16 +119,13 @@ TEST(TextWrite, FailedWriteIsReported) {
   EXPECT_TRUE(out.bad());
 }
 
-TEST(TextWrite, OpenInMissingDirectoryFails) {
-  TempDir dir;
+TEST_F(TextWrite, OpenInMissingDirectoryFails) {
   TextOutputFile out(dir / "missing\\o.txt");
   EXPECT_TRUE(out.fail());
 }
 
-TEST(TextWrite, CaseInsensitiveLookup) {
-  TempDir dir;
-  testing::MakeDirectory(dir / "Corvalith");
-  WriteBytes(dir / "Corvalith\\Sig.txt", CrLf({"x"}));
+TEST_F(TextWrite, CaseInsensitiveLookup) {
+  WriteBytes(signatureDir + "\\Sig.txt", CrLf({"x"}));
   TextInputFile in(dir / "CORVALITH\\SIG.TXT", false);
   std::string line;
   std::getline(in, line);

@@ -12,7 +12,7 @@
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
+using test_support::CrLf;
 
 struct FaultCase {
   const char* name;
@@ -30,12 +30,12 @@ const std::string kMultipart = CrLf({"Content-Type: multipart/alternative; bound
 // Long enough that the stream has to write more than once.
 const std::string kLong = kPlain + std::string(200 * 1024, 'x') + "\r\n";
 
-class TranslationOutputTest : public testing::CoreTest {
+class TranslationOutputTest : public test_support::CoreTest {
  protected:
   void SetUp() override {
-    testing::WriteBytes(signaturePath, CrLf({"Regards"}));
+    test_support::WriteBytes(signaturePath, CrLf({"Regards"}));
     configDir = dir.path();
-    testing::UseList({"sig.txt"});
+    test_support::UseList({"sig.txt"});
   }
 
   const std::string signaturePath = signatureDir + "\\sig.txt";
@@ -46,11 +46,11 @@ class TranslationFaultTest : public TranslationOutputTest, public ::testing::Wit
 TEST_P(TranslationFaultTest, FailedOutputIsResultOneAndLeavesItEmpty) {
   const FaultCase& c = GetParam();
   for (const std::string* message : {&kPlain, &kMultipart, &kLong}) {
-    testing::WriteBytes(dir / "in.txt", *message);
+    test_support::WriteBytes(dir / "in.txt", *message);
     ASSERT_EQ(TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str()).result, 0);
-    const auto outputSize = static_cast<int64_t>(testing::ReadBytes(dir / "out.txt").size());
-    testing::WriteBytes(dir / "out.txt", "from before");
-    testing::FakePlatform fake;
+    const auto outputSize = static_cast<int64_t>(test_support::ReadBytes(dir / "out.txt").size());
+    test_support::WriteBytes(dir / "out.txt", "from before");
+    test_support::FakePlatform fake;
     fake.writeBudget = c.writeBudget(outputSize);
     fake.failClose = c.failClose;
 
@@ -59,7 +59,7 @@ TEST_P(TranslationFaultTest, FailedOutputIsResultOneAndLeavesItEmpty) {
     EXPECT_EQ(reply.result, 1) << message->size();
     EXPECT_EQ(reply.message, nullptr);
     bool exists = false;
-    EXPECT_EQ(testing::ReadBytes(dir / "out.txt", &exists), "") << message->size();
+    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt", &exists), "") << message->size();
     EXPECT_TRUE(exists);
     EXPECT_EQ(fake.textsHeld, 0);
   }
@@ -85,8 +85,8 @@ class TranslationReadFaultTest : public TranslationOutputTest, public ::testing:
 TEST_P(TranslationReadFaultTest, FailedReadIsResultOneAndWritesNothing) {
   const ReadFaultCase& c = GetParam();
   for (const std::string* message : {&kPlain, &kMultipart, &kLong}) {
-    testing::WriteBytes(dir / "in.txt", *message);
-    testing::WriteBytes(dir / "out.txt", "from before");
+    test_support::WriteBytes(dir / "in.txt", *message);
+    test_support::WriteBytes(dir / "out.txt", "from before");
     // The signature is opened by the name the lookup composes, in capitals.
     fake.unreadablePath = c.inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt";
     fake.readableBytes = c.readableBytes;
@@ -96,7 +96,7 @@ TEST_P(TranslationReadFaultTest, FailedReadIsResultOneAndWritesNothing) {
     EXPECT_EQ(reply.result, 1) << message->size();
     EXPECT_EQ(reply.message, nullptr);
     bool exists = false;
-    EXPECT_EQ(testing::ReadBytes(dir / "out.txt", &exists), "") << message->size();
+    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt", &exists), "") << message->size();
     EXPECT_TRUE(exists);
     EXPECT_EQ(fake.textsHeld, 0);
   }
@@ -126,13 +126,13 @@ TEST_F(TranslationOutputTest, ShortReadsLoseNothing) {
       {kLong, 4095, kLong + CrLf({"", "Regards"})},
   };
   for (const Case& c : cases) {
-    testing::WriteBytes(dir / "in.txt", c.message);
+    test_support::WriteBytes(dir / "in.txt", c.message);
     fake.readLimit = c.readLimit;
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
     EXPECT_EQ(reply.result, 0) << c.readLimit;
-    EXPECT_EQ(testing::ReadBytes(dir / "out.txt"), c.expected) << c.readLimit << " " << c.message.size();
+    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt"), c.expected) << c.readLimit << " " << c.message.size();
     EXPECT_EQ(fake.textsHeld, 0);
   }
 }

@@ -3,50 +3,44 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
-#include "core/messages.hpp"
 #include "core/signature_list.hpp"
-#include "support/fake_platform.hpp"
-#include "support/test_files.hpp"
+#include "support/core_test.hpp"
 
 namespace corvalith {
 namespace {
 
-using testing::CrLf;
-using testing::FileExists;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test_support::CrLf;
+using test_support::FileExists;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
-// A configuration directory with its signature directory, and a list of
-// two entries in turn: the first translation takes the second, sig.txt.
-// Public, so that the tables' arrangements can reach in.
-class TranslationTest : public ::testing::Test {
+// What the host is handed, byte for byte.
+constexpr const char kBadFileName[] = "Corvalith: Bad file name.";
+constexpr const char kOutOfMemory[] = "Corvalith: Out of memory";
+
+// A list of two entries in turn: the first translation takes the second,
+// sig.txt. Public, so that the tables' arrangements can reach in.
+class TranslationTest : public test_support::CoreTest {
  public:
   void SetUp() override {
-    ResetSignatureState();
-    testing::MakeDirectory(dir / "Corvalith");
     configDir = dir.path();
     UseList({"other.txt", "sig.txt"});
     WriteBytes(input, CrLf({"Subject: test", "", "Hello"}));
-    WriteBytes(dir / "Corvalith\\sig.txt", CrLf({"Regards"}));
+    WriteBytes(signatureDir + "\\sig.txt", CrLf({"Regards"}));
   }
-  void TearDown() override { ResetSignatureState(); }
 
-  void UseList(const std::vector<std::string>& entries) {
-    SignatureList.count = static_cast<int32_t>(entries.size());
-    ASSERT_TRUE(ReplaceSignatureFiles());
-    for (size_t i = 0; i < entries.size(); ++i) (*SignatureList.files)[i] = entries[i];
-    SignatureList.mode = ChoiceMode::Sequential;
-    SignatureList.lastIndex = 0;
+  static void UseList(const std::vector<std::string>& entries) {
+    test_support::UseList(entries, ChoiceMode::Sequential);
   }
+
+  using CoreTest::dir;
+  using CoreTest::fake;
 
   TranslationReply Translate() { return TranslateMessage(input.c_str(), output.c_str()); }
 
-  testing::CurrentDirectoryGuard cwd;
-  testing::TempDir dir;
-  testing::FakePlatform fake;
+  test_support::CurrentDirectoryGuard cwd;
   std::string input = dir / "in.eml";
   std::string output = dir / "out.eml";
 };
@@ -115,6 +109,7 @@ struct FailureCase {
   std::function<void(TranslationTest&)> arrange;
   int32_t result;
   const char* message;  // null: none handed out
+  int code;             // the number handed out with the message
   bool outputExists;
 };
 
@@ -133,8 +128,7 @@ TEST_P(FailureTest, RepliesAndLeavesTheOutputEmpty) {
   } else {
     ASSERT_NE(reply.message, nullptr);
     EXPECT_STREQ(reply.message, GetParam().message);
-    EXPECT_EQ(reply.code, std::strcmp(reply.message, messages::kBadFileName) == 0 ? messages::kBadFileNameCode
-                                                                                  : messages::kOutOfMemoryCode);
+    EXPECT_EQ(reply.code, GetParam().code);
   }
   bool exists = false;
   EXPECT_EQ(ReadBytes(output, &exists), "");
@@ -151,32 +145,33 @@ void NoMemory(TranslationTest& t) { t.fake.allocationsLeft = 0; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
-    ::testing::Values(FailureCase{"MessageCannotOpen", MessageNowhere, 5, messages::kBadFileName, true},
-                      FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, messages::kBadFileName, true},
-                      FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, messages::kOutOfMemory, true},
-                      FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; },
-                                  1, messages::kOutOfMemory, true},
-                      FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, false},
-                      FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, true},
-                      FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, true},
-                      FailureCase{"BadFileNameBeforeOutOfMemory",
-                                  [](TranslationTest& t) {
-                                    MessageNowhere(t);
-                                    NoMemory(t);
-                                  },
-                                  5, messages::kBadFileName, true},
-                      FailureCase{"BadFileNameBeforeOutputFailure",
-                                  [](TranslationTest& t) {
-                                    SignatureNowhere(t);
-                                    OutputNowhere(t);
-                                  },
-                                  5, messages::kBadFileName, false},
-                      FailureCase{"OutOfMemoryBeforeOutputFailure",
-                                  [](TranslationTest& t) {
-                                    NoMemory(t);
-                                    OutputNowhere(t);
-                                  },
-                                  1, messages::kOutOfMemory, false}),
+    ::testing::Values(
+        FailureCase{"MessageCannotOpen", MessageNowhere, 5, kBadFileName, 384, true},
+        FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, kBadFileName, 384, true},
+        FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, kOutOfMemory, 407, true},
+        FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; }, 1,
+                    kOutOfMemory, 407, true},
+        FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, 0, false},
+        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, 0, true},
+        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, 0, true},
+        FailureCase{"BadFileNameBeforeOutOfMemory",
+                    [](TranslationTest& t) {
+                      MessageNowhere(t);
+                      NoMemory(t);
+                    },
+                    5, kBadFileName, 384, true},
+        FailureCase{"BadFileNameBeforeOutputFailure",
+                    [](TranslationTest& t) {
+                      SignatureNowhere(t);
+                      OutputNowhere(t);
+                    },
+                    5, kBadFileName, 384, false},
+        FailureCase{"OutOfMemoryBeforeOutputFailure",
+                    [](TranslationTest& t) {
+                      NoMemory(t);
+                      OutputNowhere(t);
+                    },
+                    1, kOutOfMemory, 407, false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(TranslationTest, MissingMessageIsCreatedEmpty) {
@@ -189,7 +184,7 @@ TEST_F(TranslationTest, MissingMessageIsCreatedEmpty) {
 TEST_F(TranslationTest, NullPathsOpenNothing) {
   TranslationReply noInput = TranslateMessage(nullptr, output.c_str());
   EXPECT_EQ(noInput.result, 5);
-  EXPECT_STREQ(noInput.message, messages::kBadFileName);
+  EXPECT_STREQ(noInput.message, kBadFileName);
   EXPECT_EQ(TranslateMessage(input.c_str(), nullptr).result, 1);
 }
 
@@ -213,18 +208,18 @@ TEST_P(LookupTest, FindsTheSignature) {
   if (reply.result == 0) {
     EXPECT_EQ(ReadBytes(output), CrLf({"Subject: test", "", "Hello", ""}) + GetParam().signature);
   } else {
-    EXPECT_STREQ(reply.message, messages::kBadFileName);
+    EXPECT_STREQ(reply.message, kBadFileName);
     EXPECT_EQ(ReadBytes(output), "");
   }
 }
 
-testing::TempDir elsewhere;
+test_support::TempDir elsewhere;
 
 INSTANTIATE_TEST_SUITE_P(Cases, LookupTest,
                          ::testing::Values(LookupCase{"RelativeEntry", [](TranslationTest&) {}, 0, CrLf({"Regards"})},
                                            LookupCase{"RelativeEntryInASubDirectory",
                                                       [](TranslationTest& t) {
-                                                        testing::MakeDirectory(t.dir / "Corvalith\\Sub");
+                                                        test_support::MakeDirectory(t.dir / "Corvalith\\Sub");
                                                         WriteBytes(t.dir / "Corvalith\\Sub\\s.txt", "sub");
                                                         t.UseList({"x", "SUB\\S.TXT"});
                                                       },

@@ -1,6 +1,6 @@
-#include <clocale>
-
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 int main(int argc, char** argv) {
   // The plug-in writes its messages in the locale's encoding on POSIX; the

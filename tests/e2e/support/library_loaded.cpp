@@ -8,7 +8,7 @@
 
 #include "host/plugin_library.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 bool LibraryIsLoaded() {
 #if defined(_WIN32)
@@ -20,4 +20,4 @@ bool LibraryIsLoaded() {
 #endif
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

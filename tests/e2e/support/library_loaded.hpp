@@ -1,8 +1,8 @@
 #pragma once
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 // Whether the plug-in library is mapped into this process.
 bool LibraryIsLoaded();
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class MessageCapture {
  public:
@@ -39,4 +39,4 @@ class UnexpectedMessageGuard {
 // box, in the locale's encoding (UTF-8 in these tests) on standard error.
 std::string Displayed(const std::string& windows1252);
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -1,10 +1,11 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "e2e/support/message_capture.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class MessageCapture::Impl {
  public:
@@ -63,4 +64,4 @@ std::string Displayed(const std::string& windows1252) {
   return utf8;
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

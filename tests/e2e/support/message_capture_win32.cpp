@@ -1,5 +1,4 @@
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +6,7 @@
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/own_windows_win32.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 namespace {
 
@@ -89,4 +88,4 @@ UnexpectedMessageGuard::~UnexpectedMessageGuard() { StopAnswering(); }
 
 std::string Displayed(const std::string& windows1252) { return windows1252; }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

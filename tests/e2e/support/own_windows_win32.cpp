@@ -1,6 +1,6 @@
 #include "e2e/support/own_windows_win32.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 namespace {
 
@@ -62,4 +62,4 @@ HWND FindOwnDialog(const char* title, HWND owner) {
 
 void CloseOwnDialogs() { EnumWindows(CloseOwnDialog, 0); }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

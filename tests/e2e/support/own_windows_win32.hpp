@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 std::string WindowText(HWND window);
 std::string WindowClass(HWND window);
@@ -23,4 +23,4 @@ HWND FindOwnDialog(const char* title, HWND owner = nullptr);
 // or not, so that whatever a test's thread waits in ends.
 void CloseOwnDialogs();
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

@@ -2,7 +2,7 @@
 
 #include "e2e/support/library_loaded.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 void PluginTest::SetUp() {
   ASSERT_FALSE(LibraryIsLoaded()) << "a copy of the plug-in is still loaded; its state would leak into this test";
@@ -25,4 +25,4 @@ int32_t PluginTest::StartUp(const char* configDirectory) {
   return result;
 }
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support

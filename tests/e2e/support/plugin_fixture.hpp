@@ -10,7 +10,7 @@
 #include "host/plugin_library.hpp"
 #include "support/test_files.hpp"
 
-namespace corvalith::testing {
+namespace corvalith::test_support {
 
 class PluginTest : public ::testing::Test {
  protected:
@@ -34,4 +34,4 @@ class PluginTest : public ::testing::Test {
   host::PluginLibrary library_;
 };
 
-}  // namespace corvalith::testing
+}  // namespace corvalith::test_support
