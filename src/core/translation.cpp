@@ -7,6 +7,7 @@
 #include "core/message_file.hpp"
 #include "core/message_layout.hpp"
 #include "core/messages.hpp"
+#include "core/results.hpp"
 #include "core/signature_lookup.hpp"
 #include "platform/platform.hpp"
 
@@ -14,10 +15,10 @@ namespace corvalith {
 
 namespace {
 
-constexpr TranslationReply kDone{0, nullptr, 0};
-constexpr TranslationReply kFailed{1, nullptr, 0};
-constexpr TranslationReply kBadFileName{5, messages::kBadFileName, messages::kBadFileNameCode};
-constexpr TranslationReply kOutOfMemory{1, messages::kOutOfMemory, messages::kOutOfMemoryCode};
+constexpr TranslationReply kDone{kEmsDone, nullptr, 0};
+constexpr TranslationReply kFailed{kEmsFailed, nullptr, 0};
+constexpr TranslationReply kBadFileName{kEmsFileError, messages::kBadFileName, messages::kBadFileNameCode};
+constexpr TranslationReply kOutOfMemory{kEmsFailed, messages::kOutOfMemory, messages::kOutOfMemoryCode};
 
 std::unique_ptr<platform::File> Open(const char* path, platform::OpenMode mode) {
   return path != nullptr ? platform::CurrentPlatform().Open(path, mode) : nullptr;

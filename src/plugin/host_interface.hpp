@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/results.hpp"
+
 #if defined(_WIN32)
 #define EMS_CALL __stdcall
 #define EMS_EXPORT  // exports.def names them, undecorated
@@ -31,14 +33,7 @@ struct EmsMimeType {
   const char* subtype;
 };
 
-enum EmsResult : int32_t {
-  kEmsDone = 0,
-  kEmsFailed = 1,
-  kEmsNotApplicable = 2,
-  kEmsNoSuchTranslator = 3,
-  kEmsFileError = 5,
-  kEmsApplies = 10,
-};
+// The results (kEmsDone ...) are the core's, core/results.hpp.
 
 // Writes the 16-bit interface version through `version`.
 EMS_EXPORT int32_t EMS_CALL ems_plugin_version(int16_t* version);
