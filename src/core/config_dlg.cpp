@@ -68,24 +68,18 @@ void ConfigDlg::OnOpen() {
 }
 
 void ConfigDlg::OnCommand(int id) {
-  switch (id) {
-    case dialog_ids::kAdd:
-      OnAdd();
-      break;
-    case dialog_ids::kRemove:
-      OnRemove();
-      break;
-    case dialog_ids::kAdvanced:
-      OnAdvanced();
-      break;
-    case dialog_ids::kOk:
-      OnOK();
-      break;
-    case dialog_ids::kCancel:
-      OnCancel();
-      break;
-    default:
-      break;
+  // The buttons the dialog answers; every other command, the list box's
+  // own notifications included, is left alone.
+  static constexpr struct {
+    int id;
+    void (ConfigDlg::*handler)();
+  } kHandlers[] = {{dialog_ids::kAdd, &ConfigDlg::OnAdd},
+                   {dialog_ids::kRemove, &ConfigDlg::OnRemove},
+                   {dialog_ids::kAdvanced, &ConfigDlg::OnAdvanced},
+                   {dialog_ids::kOk, &ConfigDlg::OnOK},
+                   {dialog_ids::kCancel, &ConfigDlg::OnCancel}};
+  for (const auto& command : kHandlers) {
+    if (command.id == id) (this->*command.handler)();
   }
 }
 

@@ -73,6 +73,15 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
   return true;
 }
 
+namespace {
+
+// "cannot read FROM: cause" or "cannot write TO: cause", for the side that failed.
+std::string Describe(const CopyFault& fault, const std::string& fromName, const std::string& toName) {
+  return (fault.inRead ? "cannot read " + fromName : "cannot write " + toName) + ": " + fault.why;
+}
+
+}  // namespace
+
 bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds,
                 std::string& why) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
@@ -83,7 +92,7 @@ bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toNam
   CopyFault fault;
   bool ok = CopyStream(in, to, lineEnds, fault);
   std::fclose(in);
-  if (!ok) why = (fault.inRead ? "cannot read " + from : "cannot write " + toName) + ": " + fault.why;
+  if (!ok) why = Describe(fault, from, toName);
   return ok;
 }
 
@@ -96,7 +105,7 @@ bool SaveStream(std::FILE* from, const std::string& fromName, const std::string&
   }
   CopyFault fault;
   bool ok = CopyStream(from, out, lineEnds, fault);
-  if (!ok) why = (fault.inRead ? "cannot read " + fromName : "cannot write " + path) + ": " + fault.why;
+  if (!ok) why = Describe(fault, fromName, path);
   errno = 0;
   if (std::fclose(out) != 0 && ok) {
     ok = false;

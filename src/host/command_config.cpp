@@ -10,12 +10,8 @@
 namespace corvalith::host {
 
 int RunConfig(const Options& options, Arguments arguments) {
-  const Command& command = *FindCommand("config");
-  ParsedCommand parsed = ParseCommand(command, arguments, {}, [](int, const char*) {});
-  if (parsed.exitStatus >= 0) return parsed.exitStatus;
-  if (!parsed.operands.empty()) return UsageError("config takes no arguments", &command);
   PluginLibrary library;
-  if (int status = PreparePlugin(library, options); status != kExitOk) return status;
+  if (int status = PrepareArgumentlessCommand("config", arguments, library, options); status != kExitOk) return status;
   const EntryPoints& ems = library.ems();
 
   // The dialog shows the list that start-up read, as it would in a host.

@@ -48,12 +48,8 @@ void ShowTranslator(const EntryPoints& ems, int32_t id) {
 }  // namespace
 
 int RunInfo(const Options& options, Arguments arguments) {
-  const Command& command = *FindCommand("info");
-  ParsedCommand parsed = ParseCommand(command, arguments, {}, [](int, const char*) {});
-  if (parsed.exitStatus >= 0) return parsed.exitStatus;
-  if (!parsed.operands.empty()) return UsageError("info takes no arguments", &command);
   PluginLibrary library;
-  if (int status = PreparePlugin(library, options); status != kExitOk) return status;
+  if (int status = PrepareArgumentlessCommand("info", arguments, library, options); status != kExitOk) return status;
   const EntryPoints& ems = library.ems();
 
   int16_t version = 0;

@@ -3,7 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "host/command_line.hpp"
 #include "host/host_os.hpp"
+#include "host/usage.hpp"
 
 namespace corvalith::host {
 
@@ -37,6 +39,14 @@ int PreparePlugin(PluginLibrary& library, const Options& options) {
   int status = LoadPlugin(library, options, why);
   if (status != kExitOk) std::fprintf(stderr, "corvalith-host: %s\n", why.c_str());
   return status;
+}
+
+int PrepareArgumentlessCommand(const char* name, Arguments arguments, PluginLibrary& library, const Options& options) {
+  const Command& command = *FindCommand(name);
+  ParsedCommand parsed = ParseCommand(command, arguments, {}, [](int, const char*) {});
+  if (parsed.exitStatus >= 0) return parsed.exitStatus;
+  if (!parsed.operands.empty()) return UsageError(std::string(name) + " takes no arguments", &command);
+  return PreparePlugin(library, options);
 }
 
 TranslateReply TranslateFile(const EntryPoints& ems, const std::string& configDir, const std::string& input,

@@ -21,6 +21,12 @@ bool ConfigDirExists(const Options& options, std::string& why);
 // or the exit status to end with.
 int PreparePlugin(PluginLibrary& library, const Options& options);
 
+// For a command that takes no arguments of its own (`info`, `config`): reads
+// its command line and prepares the plug-in. Gives kExitOk with `library`
+// loaded, or the exit status to end with (after --help, a usage error, or
+// what PreparePlugin reported).
+int PrepareArgumentlessCommand(const char* name, Arguments arguments, PluginLibrary& library, const Options& options);
+
 struct TranslateReply {
   int32_t result = 0;
   std::string message;  // the plug-in's message, when it gave one
