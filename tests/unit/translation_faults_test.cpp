@@ -38,6 +38,18 @@ class TranslationOutputTest : public test_support::CoreTest {
     test_support::UseList({"sig.txt"});
   }
 
+  // What every failure leaves: result 1, nothing handed out, an output
+  // that is there and empty, and no text buffer held.
+  void ExpectFailedAndEmpty(const TranslationReply& reply, const test_support::FakePlatform& fake,
+                            const std::string& message) {
+    EXPECT_EQ(reply.result, 1) << message.size();
+    EXPECT_EQ(reply.message, nullptr);
+    bool exists = false;
+    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt", &exists), "") << message.size();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(fake.textsHeld, 0);
+  }
+
   const std::string signaturePath = signatureDir + "\\sig.txt";
 };
 
@@ -56,12 +68,7 @@ TEST_P(TranslationFaultTest, FailedOutputIsResultOneAndLeavesItEmpty) {
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
-    EXPECT_EQ(reply.result, 1) << message->size();
-    EXPECT_EQ(reply.message, nullptr);
-    bool exists = false;
-    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt", &exists), "") << message->size();
-    EXPECT_TRUE(exists);
-    EXPECT_EQ(fake.textsHeld, 0);
+    ExpectFailedAndEmpty(reply, fake, *message);
   }
 }
 
@@ -93,12 +100,7 @@ TEST_P(TranslationReadFaultTest, FailedReadIsResultOneAndWritesNothing) {
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
-    EXPECT_EQ(reply.result, 1) << message->size();
-    EXPECT_EQ(reply.message, nullptr);
-    bool exists = false;
-    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt", &exists), "") << message->size();
-    EXPECT_TRUE(exists);
-    EXPECT_EQ(fake.textsHeld, 0);
+    ExpectFailedAndEmpty(reply, fake, *message);
   }
 }
 
