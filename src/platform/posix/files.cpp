@@ -155,13 +155,12 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::st
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return nullptr;
-    bool same = !exists || fchmod(fd, old.st_mode & 07777) == 0;
-    if (same && exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only root may give a file away; anyone may keep what is theirs.
-      struct stat mine;
-      same = fstat(fd, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid &&
-             fchmod(fd, old.st_mode & 07777) == 0;
-    }
+    // The owner first: a change of owner may clear the mode's set-id bits.
+    // Only root may give a file away; anyone may keep what is theirs.
+    struct stat mine;
+    bool same = !exists || ((fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                             (fstat(fd, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid)) &&
+                            fchmod(fd, old.st_mode & 07777) == 0);
     if (!same) {
       close(fd);
       unlink(name.c_str());
