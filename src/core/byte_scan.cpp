@@ -35,6 +35,23 @@ size_t FirstFlagged(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(
 
 bool IsLoneLineFeed(const char* bytes, size_t at) { return bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r'); }
 
+// The first byte at or after `from` that is `byte` (kEqual) or is not.
+template <bool kEqual>
+size_t FindByWords(std::string_view bytes, size_t from, char byte) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t same = MatchMask(Load(p + i), byte);
+    const uint64_t hits = kEqual ? same : ~same & (kOnes << 7);
+    if (hits != 0) return i + FirstFlagged(hits);
+  }
+  for (; i < n; ++i) {
+    if ((p[i] == byte) == kEqual) return i;
+  }
+  return npos;
+}
+
 #if defined(CORVALITH_VECTOR_SCAN)
 
 // The 32-bit build cannot count on SSE2 at compile time; every processor
@@ -55,29 +72,27 @@ __attribute__((target("sse2"))) int Matches16(const char* at, __m128i want) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), want));
 }
 
-__attribute__((target("sse2"))) size_t FindByteVector(std::string_view bytes, size_t from, char byte) {
+// The bits of a 16-byte block at `at` that hold `byte` (kEqual) or another
+// byte (!kEqual).
+template <bool kEqual>
+__attribute__((target("sse2"))) int Hits16(const char* at, __m128i byte) {
+  const int same = Matches16(at, byte);
+  return kEqual ? same : ~same & 0xffff;
+}
+
+template <bool kEqual>
+__attribute__((target("sse2"))) size_t FindVector(std::string_view bytes, size_t from, char byte) {
   const char* p = bytes.data();
   const size_t n = bytes.size();
   const __m128i want = _mm_set1_epi8(byte);
   size_t i = from;
   for (; i + 32 <= n; i += 32) {
-    int low = Matches16(p + i, want);
-    int high = Matches16(p + i + 16, want);
-    if ((low | high) != 0) return i + static_cast<size_t>(__builtin_ctz(low != 0 ? low : high)) + (low != 0 ? 0 : 16);
+    const int low = Hits16<kEqual>(p + i, want);
+    const int high = Hits16<kEqual>(p + i + 16, want);
+    if (low != 0) return i + static_cast<size_t>(__builtin_ctz(low));
+    if (high != 0) return i + 16 + static_cast<size_t>(__builtin_ctz(high));
   }
-  return byte_scan::FindByteByWords(bytes, i, byte);
-}
-
-__attribute__((target("sse2"))) size_t FindOtherThanVector(std::string_view bytes, size_t from, char byte) {
-  const char* p = bytes.data();
-  const size_t n = bytes.size();
-  const __m128i same = _mm_set1_epi8(byte);
-  size_t i = from;
-  for (; i + 16 <= n; i += 16) {
-    int others = ~Matches16(p + i, same) & 0xffff;
-    if (others != 0) return i + static_cast<size_t>(__builtin_ctz(others));
-  }
-  return byte_scan::FindOtherThanByWords(bytes, i, byte);
+  return FindByWords<kEqual>(bytes, i, byte);
 }
 
 __attribute__((target("sse2"))) size_t FindLoneLineFeedVector(std::string_view bytes, size_t from) {
@@ -170,58 +185,29 @@ __attribute__((target("sse2"))) size_t CompleteLineFeedsVector(std::string_view 
 }  // namespace
 
 size_t byte_scan::CompleteLineFeedsByWords(std::string_view bytes, size_t from, size_t to, char* out) {
-  const char* p = bytes.data();
+  // Runs between lone line feeds are copied as they stand, each followed by
+  // its CR LF.
+  const std::string_view scanned = bytes.substr(0, to);
   char* o = out;
-  size_t i = from;
-  if (i == 0 && i < to) {
-    o = CompleteBlock(p, 1, p[0] == '\n' ? 1u : 0u, o);
-    i = 1;
+  for (size_t i = from; i < to;) {
+    const size_t lone = FindLoneLineFeedByWords(scanned, i);
+    const size_t end = lone == npos ? to : lone;
+    std::memcpy(o, scanned.data() + i, end - i);
+    o += end - i;
+    if (lone == npos) break;
+    *o++ = '\r';
+    *o++ = '\n';
+    i = lone + 1;
   }
-  for (; i + 8 <= to; i += 8) {
-    const uint64_t word = Load(p + i);
-    std::memcpy(o, &word, sizeof word);
-    uint64_t lineFeeds = MatchMask(word, '\n');
-    uint64_t lone = lineFeeds == 0 ? 0 : lineFeeds & ~MatchMask(Load(p + i - 1), '\r');
-    if (lone == 0) {
-      o += 8;
-      continue;
-    }
-    unsigned flags = 0;
-    for (size_t k = 0; k < 8; ++k) flags |= static_cast<unsigned>((lone >> (8 * k + 7)) & 1u) << k;
-    o = CompleteBlock(p + i, 8, flags, o);
-  }
-  for (; i < to; ++i) o = CompleteBlock(p + i, 1, IsLoneLineFeed(p, i) ? 1u : 0u, o);
   return static_cast<size_t>(o - out);
 }
 
 size_t byte_scan::FindByteByWords(std::string_view bytes, size_t from, char byte) {
-  const char* p = bytes.data();
-  const size_t n = bytes.size();
-  size_t i = from;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t low = MatchMask(Load(p + i), byte);
-    uint64_t high = MatchMask(Load(p + i + 8), byte);
-    if (low != 0) return i + FirstFlagged(low);
-    if (high != 0) return i + 8 + FirstFlagged(high);
-  }
-  for (; i < n; ++i) {
-    if (p[i] == byte) return i;
-  }
-  return npos;
+  return FindByWords<true>(bytes, from, byte);
 }
 
 size_t byte_scan::FindOtherThanByWords(std::string_view bytes, size_t from, char byte) {
-  const char* p = bytes.data();
-  const size_t n = bytes.size();
-  size_t i = from;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t others = ~MatchMask(Load(p + i), byte) & (kOnes << 7);
-    if (others != 0) return i + FirstFlagged(others);
-  }
-  for (; i < n; ++i) {
-    if (p[i] != byte) return i;
-  }
-  return npos;
+  return FindByWords<false>(bytes, from, byte);
 }
 
 size_t byte_scan::FindLoneLineFeedByWords(std::string_view bytes, size_t from) {
@@ -244,21 +230,23 @@ size_t byte_scan::FindLoneLineFeedByWords(std::string_view bytes, size_t from) {
   return npos;
 }
 
-size_t FindByte(std::string_view bytes, size_t from, char byte) {
+namespace {
+
+// The fastest way this processor has to FindByWords.
+template <bool kEqual>
+size_t Find(std::string_view bytes, size_t from, char byte) {
   if (from >= bytes.size()) return npos;
 #if defined(CORVALITH_VECTOR_SCAN)
-  if (HasVectorScan()) return FindByteVector(bytes, from, byte);
+  if (HasVectorScan()) return FindVector<kEqual>(bytes, from, byte);
 #endif
-  return byte_scan::FindByteByWords(bytes, from, byte);
+  return FindByWords<kEqual>(bytes, from, byte);
 }
 
-size_t FindOtherThan(std::string_view bytes, size_t from, char byte) {
-  if (from >= bytes.size()) return npos;
-#if defined(CORVALITH_VECTOR_SCAN)
-  if (HasVectorScan()) return FindOtherThanVector(bytes, from, byte);
-#endif
-  return byte_scan::FindOtherThanByWords(bytes, from, byte);
-}
+}  // namespace
+
+size_t FindByte(std::string_view bytes, size_t from, char byte) { return Find<true>(bytes, from, byte); }
+
+size_t FindOtherThan(std::string_view bytes, size_t from, char byte) { return Find<false>(bytes, from, byte); }
 
 size_t CompleteLineFeeds(std::string_view bytes, size_t from, size_t to, char* out) {
 #if defined(CORVALITH_VECTOR_SCAN)

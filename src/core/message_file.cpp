@@ -27,32 +27,35 @@ int64_t ByteLength(platform::File& file) {
   return file.Seek(0, false) == 0 ? end : -1;
 }
 
-FileBytes::~FileBytes() { platform::CurrentPlatform().ReleaseText(buffer_, capacity_); }
+void TextRelease::operator()(char* text) const { platform::CurrentPlatform().ReleaseText(text, size); }
+
+TextBuffer AllocateTextBuffer(size_t size) {
+  char* text = platform::CurrentPlatform().AllocateText(size);
+  return text != nullptr ? TextBuffer(text, TextRelease{size}) : TextBuffer();
+}
 
 bool FileBytes::Allocate(int64_t length) {
   if (length < 0 || static_cast<uint64_t>(length) >= SIZE_MAX) return false;
-  capacity_ = static_cast<size_t>(length) + 1;
-  buffer_ = platform::CurrentPlatform().AllocateText(capacity_);
+  buffer_ = AllocateTextBuffer(static_cast<size_t>(length) + 1);
   return buffer_ != nullptr;
 }
 
 bool FileBytes::ReadFrom(platform::File& file) {
   // The platform may deliver a large file in parts; the request is one.
-  const size_t wanted = capacity_ - 1;
+  char* buffer = buffer_.get();
+  const size_t wanted = buffer_.get_deleter().size - 1;
   while (size_ < wanted) {
-    int64_t got = file.Read(buffer_ + size_, wanted - size_);
+    int64_t got = file.Read(buffer + size_, wanted - size_);
     if (got < 0) {
-      buffer_[size_] = '\0';
+      buffer[size_] = '\0';
       return false;
     }
     if (got == 0) break;
     size_ += static_cast<size_t>(got);
   }
-  buffer_[size_] = '\0';
+  buffer[size_] = '\0';
   return true;
 }
-
-LineEndWriter::~LineEndWriter() { platform::CurrentPlatform().ReleaseText(staging_, kStaging); }
 
 void LineEndWriter::Write(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size() && !failed_;) {
@@ -85,13 +88,13 @@ void LineEndWriter::Emit(const char* data, size_t size) {
     return;
   }
   if (!Reserve(size)) return;
-  std::memcpy(staging_ + staged_, data, size);
+  std::memcpy(staging_.get() + staged_, data, size);
   staged_ += size;
 }
 
 bool LineEndWriter::Reserve(size_t size) {
   if (staging_ == nullptr) {
-    staging_ = platform::CurrentPlatform().AllocateText(kStaging);
+    staging_ = AllocateTextBuffer(kStaging);
     if (staging_ == nullptr) failed_ = true;
   }
   if (staged_ + size > kStaging) Flush();
@@ -100,12 +103,12 @@ bool LineEndWriter::Reserve(size_t size) {
 
 size_t LineEndWriter::CompleteRest(std::string_view piece, size_t at) {
   if (!Reserve(2 * (piece.size() - at) + kSlack)) return piece.size();
-  staged_ += CompleteLineFeeds(piece, at, piece.size(), staging_ + staged_);
+  staged_ += CompleteLineFeeds(piece, at, piece.size(), staging_.get() + staged_);
   return piece.size();
 }
 
 void LineEndWriter::Flush() {
-  if (staged_ > 0 && !failed_ && !file_.Write(staging_, staged_)) failed_ = true;
+  if (staged_ > 0 && !failed_ && !file_.Write(staging_.get(), staged_)) failed_ = true;
   staged_ = 0;
 }
 

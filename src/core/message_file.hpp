@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/platform.hpp"
@@ -19,16 +20,22 @@ namespace corvalith {
 // -1 when it cannot be moved.
 int64_t ByteLength(platform::File& file);
 
-// A whole file's bytes, in a buffer of the platform's (AllocateText) one byte
-// longer than the file, with a NUL after the last byte read. Released with
-// the object.
+// Gives a buffer back to the platform, with the size it was allocated with.
+struct TextRelease {
+  size_t size = 0;
+  void operator()(char* text) const;
+};
+
+// A buffer of the platform's (AllocateText), given back when it goes.
+using TextBuffer = std::unique_ptr<char, TextRelease>;
+
+// A buffer of `size` bytes from the platform; empty when it cannot be had.
+TextBuffer AllocateTextBuffer(size_t size);
+
+// A whole file's bytes, in a buffer of the platform's one byte longer than
+// the file, with a NUL after the last byte read.
 class FileBytes {
  public:
-  FileBytes() = default;
-  ~FileBytes();
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-
   // Room for `length` bytes and the NUL; false when it cannot be had (a
   // length beyond what this process can address included).
   bool Allocate(int64_t length);
@@ -37,11 +44,10 @@ class FileBytes {
   // read met an error.
   bool ReadFrom(platform::File& file);
 
-  std::string_view view() const { return {buffer_, size_}; }
+  std::string_view view() const { return {buffer_.get(), size_}; }
 
  private:
-  char* buffer_ = nullptr;
-  size_t capacity_ = 0;
+  TextBuffer buffer_;
   size_t size_ = 0;
 };
 
@@ -52,9 +58,6 @@ class FileBytes {
 class LineEndWriter {
  public:
   explicit LineEndWriter(platform::File& file) : file_(file) {}
-  ~LineEndWriter();
-  LineEndWriter(const LineEndWriter&) = delete;
-  LineEndWriter& operator=(const LineEndWriter&) = delete;
 
   // `bytes` with its lone line feeds completed; a LF at the start of `bytes`
   // is a lone one.
@@ -76,7 +79,7 @@ class LineEndWriter {
   void Flush();
 
   platform::File& file_;
-  char* staging_ = nullptr;  // from the platform on first need
+  TextBuffer staging_;  // from the platform on first need
   size_t staged_ = 0;
   bool failed_ = false;
 };

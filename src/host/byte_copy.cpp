@@ -75,41 +75,47 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
 
 namespace {
 
-// "cannot read FROM: cause" or "cannot write TO: cause", for the side that failed.
-std::string Describe(const CopyFault& fault, const std::string& fromName, const std::string& toName) {
-  return (fault.inRead ? "cannot read " + fromName : "cannot write " + toName) + ": " + fault.why;
+// "cannot read NAME: cause" or "cannot write NAME: cause".
+std::string Cannot(bool reading, const std::string& name, const std::string& cause) {
+  return (reading ? "cannot read " : "cannot write ") + name + ": " + cause;
+}
+
+// `path` opened to be read (`reading`) or written anew; null with the reason.
+std::FILE* Open(const std::string& path, bool reading, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), reading ? "rb" : "wb");
+  if (file == nullptr) why = Cannot(reading, path, std::strerror(errno));
+  return file;
+}
+
+// CopyStream, its failure's reason naming the side that failed.
+bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, const std::string& toName,
+               LineEnds lineEnds, std::string& why) {
+  CopyFault fault;
+  if (CopyStream(from, to, lineEnds, fault)) return true;
+  why = Cannot(fault.inRead, fault.inRead ? fromName : toName, fault.why);
+  return false;
 }
 
 }  // namespace
 
 bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds,
                 std::string& why) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (in == nullptr) {
-    why = "cannot read " + from + ": " + std::strerror(errno);
-    return false;
-  }
-  CopyFault fault;
-  bool ok = CopyStream(in, to, lineEnds, fault);
+  std::FILE* in = Open(from, true, why);
+  if (in == nullptr) return false;
+  const bool ok = CopyNamed(in, from, to, toName, lineEnds, why);
   std::fclose(in);
-  if (!ok) why = Describe(fault, from, toName);
   return ok;
 }
 
 bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, LineEnds lineEnds,
                 std::string& why) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    why = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  CopyFault fault;
-  bool ok = CopyStream(from, out, lineEnds, fault);
-  if (!ok) why = Describe(fault, fromName, path);
+  std::FILE* out = Open(path, false, why);
+  if (out == nullptr) return false;
+  bool ok = CopyNamed(from, fromName, out, path, lineEnds, why);
   errno = 0;
   if (std::fclose(out) != 0 && ok) {
     ok = false;
-    why = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    why = Cannot(false, path, std::strerror(errno != 0 ? errno : EIO));
   }
   return ok;
 }

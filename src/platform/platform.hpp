@@ -23,8 +23,13 @@ class File {
   // Reads up to `size` bytes into `buffer`: the number read, 0 at the end of
   // the file, -1 on an error.
   virtual int64_t Read(char* buffer, size_t size) = 0;
-  // Writes all `size` bytes; false when any of them could not be written.
-  virtual bool Write(const char* data, size_t size) = 0;
+  // Writes all `size` bytes, in as many pieces as the system takes at a
+  // time; false when any of them could not be written.
+  bool Write(const char* data, size_t size);
+  // Writes some of the `size` bytes (size > 0): the number written, at
+  // least one, or -1 on an error. A call the system interrupts before it
+  // wrote anything is made again.
+  virtual int64_t WriteSome(const char* data, size_t size) = 0;
   // Moves to `offset` bytes from the start (fromEnd false) or from the end
   // (fromEnd true); the new position, or -1 on an error.
   virtual int64_t Seek(int64_t offset, bool fromEnd) = 0;

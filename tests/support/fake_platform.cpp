@@ -32,12 +32,13 @@ class FaultyFile final : public platform::File {
     return got;
   }
 
-  bool Write(const char* data, size_t size) override {
+  int64_t WriteSome(const char* data, size_t size) override {
     int64_t& budget = inPlace_ ? ownBudget_ : owner_.writeBudget;
-    if (budget < 0) return real_->Write(data, size);
-    size_t fits = std::min(size, static_cast<size_t>(budget));
-    budget -= static_cast<int64_t>(fits);
-    return real_->Write(data, fits) && fits == size;
+    if (budget < 0) return real_->WriteSome(data, size);
+    if (budget == 0) return -1;
+    int64_t put = real_->WriteSome(data, std::min(size, static_cast<size_t>(budget)));
+    if (put > 0) budget -= put;
+    return put;
   }
 
   int64_t Seek(int64_t offset, bool fromEnd) override { return real_->Seek(offset, fromEnd); }

@@ -26,15 +26,12 @@ class PosixFile final : public File {
     }
   }
 
-  bool Write(const char* data, size_t size) override {
-    while (size > 0) {
+  int64_t WriteSome(const char* data, size_t size) override {
+    for (;;) {
       ssize_t put = write(fd_, data, size);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      data += put;
-      size -= static_cast<size_t>(put);
+      if (put > 0) return put;
+      if (put == 0 || errno != EINTR) return -1;
     }
-    return true;
   }
 
   int64_t Seek(int64_t offset, bool fromEnd) override {

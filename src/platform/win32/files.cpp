@@ -8,27 +8,25 @@ namespace corvalith::platform {
 
 namespace {
 
+// What one ReadFile or WriteFile is asked to move: its count is 32 bits,
+// and a gigabyte at a time costs nothing more per byte.
+DWORD OneCall(size_t size) { return size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size); }
+
 class Win32File final : public File {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
   ~Win32File() override { Close(); }
 
   int64_t Read(char* buffer, size_t size) override {
-    DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD got = 0;
-    if (!ReadFile(handle_, buffer, want, &got, nullptr)) return -1;
+    if (!ReadFile(handle_, buffer, OneCall(size), &got, nullptr)) return -1;
     return got;
   }
 
-  bool Write(const char* data, size_t size) override {
-    while (size > 0) {
-      DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-      DWORD put = 0;
-      if (!WriteFile(handle_, data, want, &put, nullptr) || put == 0) return false;
-      data += put;
-      size -= put;
-    }
-    return true;
+  int64_t WriteSome(const char* data, size_t size) override {
+    DWORD put = 0;
+    if (!WriteFile(handle_, data, OneCall(size), &put, nullptr) || put == 0) return -1;
+    return put;
   }
 
   int64_t Seek(int64_t offset, bool fromEnd) override {
