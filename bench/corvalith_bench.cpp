@@ -6,6 +6,14 @@
 // and start-up on lists of growing length; and, given a Windows build, the
 // same translation and the real dialog under Wine.
 //
+// Beside cat stands the floor of the translation's own design: a process
+// that reads the message whole, in one request, into one fresh buffer of
+// the platform's (as the plug-in does) and writes it and the signature out,
+// scanning nothing. What separates it from cat is the cost of a fresh
+// message-sized buffer (the kernel faults in and zeroes every page of it),
+// which no translation that holds the whole message can avoid; what
+// separates translate from it is the translation's own.
+//
 // Each round runs every contender once, in an order that alternates from
 // round to round, so that a drift of the machine falls on all of them. The
 // figures are printed, never asserted: this is not a timed test.
@@ -25,6 +33,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -289,8 +299,9 @@ class Bench {
 void Bench::Sizes() {
   std::printf("== translate against cat, whole processes, %d rounds (median (min-max) in ms)\n", o_.rounds);
   if (!o_.altermime.empty()) std::printf("altermime: %s\n", o_.altermime.c_str());
-  std::printf("%-9s %-5s %5s %24s %24s %7s %8s %9s %9s %s\n", "message", "ends", "MiB", "translate", "cat", "ratio",
-              "ms/MiB", "peak MiB", "limit", o_.altermime.empty() ? "" : "altermime ratio");
+  std::printf("one buffer: its time against cat's; the message read whole into one fresh buffer and written out\n");
+  std::printf("%-9s %-5s %5s %24s %24s %7s %10s %8s %9s %9s %s\n", "message", "ends", "MiB", "translate", "cat",
+              "ratio", "one buffer", "ms/MiB", "peak MiB", "limit", o_.altermime.empty() ? "" : "altermime ratio");
   std::map<std::string, std::map<size_t, double>> perMiB;
   for (size_t size : o_.sizes) {
     for (bool multipart : {false, true}) {
@@ -316,6 +327,7 @@ void Bench::Sizes() {
         std::vector<Contender> contenders = {
             {"translate", Translate(config_, message, output), "", "", settle},
             {"cat", {"cat", message, signature_}, "", output, settle},
+            {"one buffer", {SelfPath(), "--one-buffer-copy", message, signature_, output}, "", "", settle},
         };
         if (!o_.altermime.empty()) {
           // altermime changes its input in place: each run gets a fresh copy.
@@ -335,10 +347,13 @@ void Bench::Sizes() {
           std::snprintf(text, sizeof text, "%.2fx", r.of("altermime").median / cat.median);
           alter = text;
         }
+        const Spread floor = r.of("one buffer");
         perMiB[kind + " " + ends][size] = translate.median / mib;
-        std::printf("%-9s %-5s %5zu %24s %24s %6.2fx %8.2f %9.1f %9.1f %s\n", kind.c_str(), ends.c_str(), size,
-                    Show(translate).c_str(), Show(cat).c_str(), translate.median / cat.median, translate.median / mib,
-                    r.peakMiB["translate"], 1.1 * mib + 8, alter.c_str());
+        perMiB["one buffer"][size] = floor.median / mib;
+        std::printf("%-9s %-5s %5zu %24s %24s %6.2fx %9.2fx %8.2f %9.1f %9.1f %s\n", kind.c_str(), ends.c_str(), size,
+                    Show(translate).c_str(), Show(cat).c_str(), translate.median / cat.median,
+                    floor.median / cat.median, translate.median / mib, r.peakMiB["translate"], 1.1 * mib + 8,
+                    alter.c_str());
         std::fflush(stdout);
         unlink(message.c_str());
         unlink(output.c_str());
@@ -559,6 +574,37 @@ int Usage() {
   return 2;
 }
 
+bool ReadAll(corvalith::platform::File& file, char* bytes, size_t size) {
+  for (size_t got = 0; got < size;) {
+    const int64_t part = file.Read(bytes + got, size - got);
+    if (part <= 0) return false;
+    got += static_cast<size_t>(part);
+  }
+  return true;
+}
+
+// The floor: `in` read whole into one buffer of the platform's, then it and
+// the small file `signature` written to `out`.
+int OneBufferCopy(const char* in, const char* signature, const char* out) {
+  using corvalith::platform::OpenMode;
+  corvalith::platform::Platform& os = corvalith::platform::NativePlatform();
+  auto message = os.Open(in, OpenMode::kReadExisting, nullptr);
+  auto sig = os.Open(signature, OpenMode::kReadExisting, nullptr);
+  auto to = os.Open(out, OpenMode::kWriteTruncate, nullptr);
+  if (message == nullptr || sig == nullptr || to == nullptr) return 1;
+  const int64_t length = message->Seek(0, true);
+  if (length < 0 || message->Seek(0, false) != 0) return 1;
+  const size_t size = static_cast<size_t>(length);
+  char* bytes = os.AllocateText(size + 1);
+  if (bytes == nullptr) return 1;
+  char tail[4096];
+  const int64_t tailSize = sig->Read(tail, sizeof tail);
+  const bool ok = tailSize >= 0 && ReadAll(*message, bytes, size) && to->Write(bytes, size) &&
+                  to->Write(tail, static_cast<size_t>(tailSize)) && to->Close();
+  os.ReleaseText(bytes, size + 1);
+  return ok ? 0 : 1;
+}
+
 std::vector<size_t> ParseSizes(const std::string& value) {
   std::vector<size_t> sizes;
   for (size_t at = 0; at < value.size();) {
@@ -573,6 +619,7 @@ std::vector<size_t> ParseSizes(const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--one-buffer-copy") == 0) return OneBufferCopy(argv[2], argv[3], argv[4]);
   Options o;
   o.host = Directory(SelfPath()) + "/corvalith-host";
   o.altermime = FindOnPath("altermime");

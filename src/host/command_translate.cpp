@@ -1,9 +1,10 @@
 // `translate IN OUT`: the plug-in's main job from a shell, or in a mail
 // pipeline with `-` for standard input and output. The plug-in works on
-// paths and empties its output before it reads, so it always writes into a
-// private temporary directory, and the host copies the result to OUT: the
-// host then knows why a write to OUT failed, and can send the message on
-// unchanged when the translation fails.
+// paths and empties its output before it reads: standard input is saved to
+// a private temporary directory first, and an OUT that is not a plain file
+// (standard output, a pipe, a device) or that wants LF line ends gets a
+// copy of what the plug-in wrote there. When the translation fails the host
+// empties OUT again, or sends the message on unchanged.
 #include <cstdio>
 #include <string>
 
@@ -67,25 +68,46 @@ int RunTranslate(const Options& options, Arguments arguments) {
 
   // Start-up changes the current directory: every path is fixed before it.
   os::PrivateTempDir temp;
-  if (!temp.Make(why)) return HostFileError("cannot make a temporary directory: " + why);
+  bool madeTemp = false;
+  auto makeTemp = [&] { return madeTemp || (madeTemp = temp.Make(why)); };
+  if (fromStdin && !makeTemp()) return HostFileError("cannot make a temporary directory: " + why);
   const std::string message = fromStdin ? temp.File("message.eml") : AbsolutePath(in);
-  const std::string translated = temp.File("translated.eml");
   if (fromStdin && !SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return HostFileError(why);
   // OUT is created or emptied at once, as the plug-in does with its output.
   std::FILE* output = toStdout ? stdout : std::fopen(out.c_str(), "wb");
   if (output == nullptr) return HostFileError("cannot write " + out + ": " + os::LastError());
+  // A plain file that takes the plug-in's line ends as they are, the plug-in
+  // writes itself: a large message then crosses memory once, not twice,
+  // and leaves no temporary file to remove. Anything else (a pipe, a
+  // device, --lf) gets a copy of the plug-in's output.
+  const bool direct = !toStdout && lineEnds == LineEnds::kAsTheyAre && os::IsPlainFile(output);
+  if (direct) {
+    const bool closed = std::fclose(output) == 0;
+    output = nullptr;
+    if (!closed) return HostFileError("cannot write " + out + ": " + os::LastError());
+  } else if (!makeTemp()) {
+    return HostFileError("cannot make a temporary directory: " + why);
+  }
+  const std::string translated = direct ? AbsolutePath(out) : temp.File("translated.eml");
 
   TranslateReply reply = TranslateFile(library.ems(), options.configDir, message, translated);
   int status = kExitOk;
   bool written = true;
   if (reply.result == kEmsDone) {
-    written = CopyFileTo(translated, output, outName, lineEnds, why);
+    if (!direct) written = CopyFileTo(translated, output, outName, lineEnds, why);
   } else {
     std::fprintf(stderr, "corvalith-host: %s\n", DescribeFailure(reply).c_str());
     status = ExitForResult(reply.result);
-    if (passThrough) written = CopyFileTo(message, output, outName, LineEnds::kAsTheyAre, why);
+    // OUT is emptied again, whatever the plug-in left in it.
+    if (direct) output = std::fopen(translated.c_str(), "wb");
+    if (output == nullptr) {
+      written = false;
+      why = "cannot write " + out + ": " + os::LastError();
+    } else if (passThrough) {
+      written = CopyFileTo(message, output, outName, LineEnds::kAsTheyAre, why);
+    }
   }
-  if (!toStdout && std::fclose(output) != 0 && written) {
+  if (!toStdout && output != nullptr && std::fclose(output) != 0 && written) {
     written = false;
     why = "cannot write " + out + ": " + os::LastError();
   }

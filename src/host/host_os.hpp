@@ -2,6 +2,7 @@
 // declared once; host_os_posix.cpp and host_os_win32.cpp define it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::string DefaultConfigDir();
 // the same volume and file index on Windows, links of any kind included.
 // A path that names no file is the same as none.
 bool SameFile(const std::string& a, const std::string& b);
+
+// True when `file` is open on a plain file on a disk, which can be emptied
+// and written again from its start: not a pipe, a terminal or a device.
+bool IsPlainFile(std::FILE* file);
 
 // Copies what is left of the file `from` to `to` (a file or a pipe) inside
 // the kernel, without passing the bytes through this process. Gives 1 when

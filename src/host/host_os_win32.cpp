@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +46,11 @@ bool SameFile(const std::string& a, const std::string& b) {
   if (!Identify(a, first) || !Identify(b, second)) return false;
   return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool IsPlainFile(std::FILE* file) {
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_DISK;
 }
 
 int CopyInKernel(int, int) { return 0; }

@@ -114,6 +114,17 @@ absent "$work/run/o.eml"
 run "translate a file" 0 /dev/null --config-dir "$config" translate m.eml o.eml
 same "$work/run/o.eml" "$work/m.want"
 out_empty
+# A plain OUT is written by the plug-in itself: what stood there before,
+# longer than the translation, is gone; a link stays and its target gets it.
+head -c 100000 /dev/zero >"$work/run/o.eml"
+run "OUT longer before" 0 /dev/null --config-dir "$config" translate m.eml o.eml
+same "$work/run/o.eml" "$work/m.want"
+ln -s o.eml "$work/run/link.eml"
+: >"$work/run/o.eml"
+run "OUT a symbolic link" 0 /dev/null --config-dir "$config" translate m.eml link.eml
+[ -L "$work/run/link.eml" ] || fail "the link was replaced"
+same "$work/run/o.eml" "$work/m.want"
+rm "$work/run/link.eml"
 run "--lf" 0 /dev/null --config-dir "$config" translate --lf m.eml o.eml
 same "$work/run/o.eml" "$work/m.want-lf"
 # The host copies in 64 KiB chunks: the first ends with the CR of a CR LF
