@@ -129,6 +129,14 @@ char* CompleteBlock(const char* in, size_t width, unsigned lone, char* out) {
 
 #if defined(CORVALITH_VECTOR_SCAN)
 
+// Whether more than four bits of `bits` are set, each step clearing the
+// lowest: a count of bits is a library call where the processor is not
+// known to have one.
+bool MoreThanFour(unsigned bits) {
+  for (int i = 0; i < 4; ++i) bits &= bits - 1;
+  return bits != 0;
+}
+
 __attribute__((target("sse2"))) __m128i Load16(const char* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
@@ -161,7 +169,7 @@ __attribute__((target("sse2"))) size_t CompleteLineFeedsVector(std::string_view 
       o += 16;
       continue;
     }
-    if (__builtin_popcount(lone) > 4) {
+    if (MoreThanFour(lone)) {
       // Dense line feeds: a byte at a time costs less.
       o = CompleteBlock(p + i, 16, lone, o);
       continue;

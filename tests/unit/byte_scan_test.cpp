@@ -92,6 +92,9 @@ TEST_P(ByteScanTest, KnownAnswers) {
   }
   const std::string lines = "\na\r\nb\n\n\rc\n" + far + "\n\r\n";
   EXPECT_EQ(Completed(GetParam(), lines, 0, lines.size()), "\r\na\r\nb\r\n\r\n\rc\r\n" + far + "\r\n\r\n");
+  // More lone line feeds in one block than are worth copying around.
+  const std::string dense = far + "a\n\n\nb\n\n\r\n\n\nc" + far;
+  EXPECT_EQ(Completed(GetParam(), dense, 0, dense.size()), far + "a\r\n\r\n\r\nb\r\n\r\n\r\n\r\n\r\nc" + far);
   // The CR before `from` makes a pair of the LF at `from`.
   EXPECT_EQ(Completed(GetParam(), "\r\n\n", 1, 3), "\n\r\n");
 }
