@@ -150,6 +150,7 @@ __attribute__((target("sse2"))) size_t CompleteLineFeedsVector(std::string_view 
   const char* p = bytes.data();
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i crLfs = _mm_unpacklo_epi8(cr, lf);
   char* o = out;
   size_t i = from;
   if (i == 0 && i < to) {
@@ -167,6 +168,13 @@ __attribute__((target("sse2"))) size_t CompleteLineFeedsVector(std::string_view 
     unsigned lone = lineFeeds == 0 ? 0u : static_cast<unsigned>(lineFeeds & ~Matches16(p + i - 1, cr));
     if (lone == 0) {
       o += 16;
+      continue;
+    }
+    if (lone == 0xffff) {
+      // Sixteen lone line feeds, as in a run of empty lines: CR LF sixteen times.
+      Store16(o, crLfs);
+      Store16(o + 16, crLfs);
+      o += 32;
       continue;
     }
     if (MoreThanFour(lone)) {

@@ -38,16 +38,23 @@ std::vector<size_t> RareBytes(std::string_view pattern, bool asRead) {
   return places;
 }
 
-// How many bytes from `at` on equal the pattern's from `q` on, compared a
-// word at a time: a multiple of 8. As read, a pattern may be compared so
-// only when it holds no CR: then equal bytes hold no CR either, no pair,
-// and read as they stand.
-size_t SameWords(std::string_view bytes, size_t at, std::string_view pattern, size_t q) {
+// How many bytes from `at` on equal the pattern's from `q` on, up to the
+// pattern's end, compared a word at a time (the first differing byte of a
+// word is the lowest of their difference: the words are loaded
+// little-endian); near the end of the text the last few bytes are left to
+// the caller. As read, a pattern may be compared so only when it holds no
+// CR: then equal bytes hold no CR either, no pair, and read as they stand.
+size_t SameBytes(std::string_view bytes, size_t at, std::string_view pattern, size_t q) {
   size_t same = 0;
-  for (uint64_t a, b; at + same + 8 <= bytes.size() && q + same + 8 <= pattern.size(); same += 8) {
+  while (q + same < pattern.size() && at + same + 8 <= bytes.size()) {
+    const size_t width = std::min<size_t>(8, pattern.size() - q - same);
+    uint64_t a;
+    uint64_t b = 0;
     std::memcpy(&a, bytes.data() + at + same, 8);
-    std::memcpy(&b, pattern.data() + q + same, 8);
-    if (a != b) break;
+    std::memcpy(&b, pattern.data() + q + same, width);
+    const uint64_t differ = (a ^ b) & (width == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1);
+    if (differ != 0) return same + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
+    same += width;
   }
   return same;
 }
@@ -97,9 +104,9 @@ size_t Scan(std::string_view bytes, std::string_view pattern, size_t from) {
     const char c = AsRead ? line_ends::CharacterAt(bytes, at, &width) : bytes[at];
     while (matched > 0 && pattern[matched] != c) matched = border[matched - 1];
     at += width;
-    if (pattern[matched] == c && ++matched >= 4 && words && matched + 8 <= m) {
-      // A long partial match goes on a word at a time.
-      const size_t same = SameWords(bytes, at, pattern, matched);
+    if (pattern[matched] == c && ++matched < m && words) {
+      // A partial match goes on a word at a time.
+      const size_t same = SameBytes(bytes, at, pattern, matched);
       matched += same;
       at += same;
     }
@@ -117,7 +124,7 @@ template <bool AsRead>
 size_t MatchedLength(std::string_view bytes, size_t at, std::string_view pattern) {
   size_t matched = 0;
   if (WordsComparable(pattern, AsRead)) {
-    matched = SameWords(bytes, at, pattern, 0);
+    matched = SameBytes(bytes, at, pattern, 0);
     at += matched;
   }
   for (; matched < pattern.size() && at < bytes.size(); ++matched) {

@@ -95,6 +95,10 @@ TEST_P(ByteScanTest, KnownAnswers) {
   // More lone line feeds in one block than are worth copying around.
   const std::string dense = far + "a\n\n\nb\n\n\r\n\n\nc" + far;
   EXPECT_EQ(Completed(GetParam(), dense, 0, dense.size()), far + "a\r\n\r\n\r\nb\r\n\r\n\r\n\r\n\r\nc" + far);
+  // A run of empty lines: blocks of nothing but lone line feeds.
+  std::string crLfs;
+  for (int i = 0; i < 40; ++i) crLfs += "\r\n";
+  EXPECT_EQ(Completed(GetParam(), far + std::string(40, '\n') + far, 0, 120), far + crLfs + far);
   // The CR before `from` makes a pair of the LF at `from`.
   EXPECT_EQ(Completed(GetParam(), "\r\n\n", 1, 3), "\n\r\n");
 }
@@ -126,6 +130,15 @@ TEST_P(ByteScanTest, AgreesWithThePlainLoop) {
         }
       }
     }
+  }
+}
+
+// Runs of empty lines, the first line feed ending a CR LF pair, at every
+// alignment.
+TEST_P(ByteScanTest, CompletesRunsOfEmptyLines) {
+  for (size_t k = 0; k < 17; ++k) {
+    const std::string run = std::string(k, 'x') + "\r" + std::string(40, '\n') + std::string(40, 'x');
+    ASSERT_EQ(Completed(GetParam(), run, 0, run.size()), PlainComplete(run, 0, run.size())) << k;
   }
 }
 

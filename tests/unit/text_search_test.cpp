@@ -79,9 +79,16 @@ TEST(TextSearch, AgreesWithThePlainSearch) {
     for (size_t i = 0; i < length; ++i) made += alphabet[random() % sizeof alphabet];
     return made;
   };
-  for (int round = 0; round < 3000; ++round) {
-    const std::string pattern = "-" + text(1 + random() % 6);
+  for (int round = 0; round < 4500; ++round) {
+    // Every third pattern is long and the text made of its beginnings, so
+    // that partial matches of every length are compared a word at a time.
+    const bool longPattern = round % 3 == 2;
+    const std::string pattern = "-" + text(longPattern ? 8 + random() % 24 : 1 + random() % 6);
     std::string bytes = text(random() % 600);
+    if (longPattern) {
+      for (bytes.clear(); bytes.size() < 400;)
+        bytes += pattern.substr(0, random() % (pattern.size() + 1)) + text(random() % 3);
+    }
     if (round % 2 == 0 && !bytes.empty()) bytes.insert(random() % bytes.size(), pattern);
     size_t from = bytes.empty() ? 0 : random() % bytes.size();
     if (from > 0 && bytes[from] == '\n' && bytes[from - 1] == '\r') ++from;
