@@ -38,6 +38,21 @@ std::vector<size_t> RareBytes(std::string_view pattern, bool asRead) {
   return places;
 }
 
+// The pattern's `width` bytes (1 to 8) from `at`, in the low bytes of a
+// word loaded little-endian; fewer than 8 are the pattern's last.
+uint64_t PatternWord(std::string_view pattern, size_t at, size_t width) {
+  uint64_t word = 0;
+  if (width == 8) {
+    std::memcpy(&word, pattern.data() + at, 8);
+  } else if (pattern.size() >= 8) {
+    std::memcpy(&word, pattern.data() + pattern.size() - 8, 8);
+    word >>= 8 * (8 - width);
+  } else {
+    for (size_t i = width; i-- > 0;) word = word << 8 | static_cast<unsigned char>(pattern[at + i]);
+  }
+  return word;
+}
+
 // How many bytes from `at` on equal the pattern's from `q` on, up to the
 // pattern's end, compared a word at a time (the first differing byte of a
 // word is the lowest of their difference: the words are loaded
@@ -49,9 +64,8 @@ size_t SameBytes(std::string_view bytes, size_t at, std::string_view pattern, si
   while (q + same < pattern.size() && at + same + 8 <= bytes.size()) {
     const size_t width = std::min<size_t>(8, pattern.size() - q - same);
     uint64_t a;
-    uint64_t b = 0;
     std::memcpy(&a, bytes.data() + at + same, 8);
-    std::memcpy(&b, pattern.data() + q + same, width);
+    const uint64_t b = PatternWord(pattern, q + same, width);
     const uint64_t differ = (a ^ b) & (width == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1);
     if (differ != 0) return same + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
     same += width;
