@@ -1,11 +1,13 @@
 // `translate IN OUT`: the plug-in's main job from a shell, or in a mail
 // pipeline with `-` for standard input and output. The plug-in works on
-// paths and empties its output before it reads: standard input is saved to
-// a private temporary directory first, and an OUT that is not a plain file
-// (standard output, a pipe, a device) or that wants LF line ends gets a
-// copy of what the plug-in wrote there. When the translation fails the host
+// paths and empties its output before it reads: standard input, or an IN
+// that is not a plain file, is saved to a private temporary directory
+// first, and an OUT that is not a plain file (standard output, a pipe, a
+// device) or that wants LF line ends gets a copy of what the plug-in wrote
+// there. When the translation fails the host
 // empties OUT again, or sends the message on unchanged.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/byte_copy.hpp"
@@ -21,20 +23,13 @@ namespace {
 
 enum TranslateOption { kPassThrough = 256, kLf };
 
-// IN as the plug-in will read it: it must open and read as a file, since
-// the plug-in would create a missing one and take a directory for empty.
-bool Readable(const std::string& path, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    why = os::LastError();
-    return false;
+// Closes IN when it is a file the host opened.
+struct CloseUnlessStdin {
+  void operator()(std::FILE* file) const {
+    if (file != stdin) std::fclose(file);
   }
-  std::fgetc(file);
-  bool ok = !std::ferror(file);
-  if (!ok) why = os::LastError();
-  std::fclose(file);
-  return ok;
-}
+};
+using InputFile = std::unique_ptr<std::FILE, CloseUnlessStdin>;
 
 }  // namespace
 
@@ -59,20 +54,31 @@ int RunTranslate(const Options& options, Arguments arguments) {
   if (int status = PreparePlugin(library, options); status != kExitOk) return status;
   os::UseBinaryStdio();
 
-  // Everything is checked before anything is touched.
+  // Everything is checked before anything is touched. IN must open: the
+  // plug-in would create a missing file.
   std::string why;
-  if (!fromStdin && !Readable(in, why)) return HostFileError("cannot open " + in + ": " + why);
+  InputFile input(fromStdin ? stdin : std::fopen(in.c_str(), "rb"));
+  if (input == nullptr) return HostFileError("cannot open " + in + ": " + os::LastError());
   if (!fromStdin && !toStdout && os::SameFile(in, out)) {
     return UsageError("IN and OUT are the same file, " + out, &command);
   }
+  // The plug-in measures its message and reads it whole where it lies. What
+  // cannot be measured or read twice (standard input, a pipe, a FIFO, a
+  // terminal: `<(...)`, /dev/stdin) is saved first, so that nothing of it
+  // is lost, and a directory fails there with its cause.
+  const bool saveInput = fromStdin || !os::IsPlainFile(input.get());
+  if (!saveInput) input.reset();
 
   // Start-up changes the current directory: every path is fixed before it.
   os::PrivateTempDir temp;
   bool madeTemp = false;
   auto makeTemp = [&] { return madeTemp || (madeTemp = temp.Make(why)); };
-  if (fromStdin && !makeTemp()) return HostFileError("cannot make a temporary directory: " + why);
-  const std::string message = fromStdin ? temp.File("message.eml") : AbsolutePath(in);
-  if (fromStdin && !SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return HostFileError(why);
+  if (saveInput && !makeTemp()) return HostFileError("cannot make a temporary directory: " + why);
+  const std::string message = saveInput ? temp.File("message.eml") : AbsolutePath(in);
+  if (saveInput && !SaveStream(input.get(), fromStdin ? "standard input" : in, message, LineEnds::kAsTheyAre, why)) {
+    return HostFileError(why);
+  }
+  input.reset();
   // OUT is created or emptied at once, as the plug-in does with its output.
   std::FILE* output = toStdout ? stdout : std::fopen(out.c_str(), "wb");
   if (output == nullptr) return HostFileError("cannot write " + out + ": " + os::LastError());

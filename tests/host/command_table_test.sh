@@ -171,6 +171,23 @@ if [ -z "$emulator" ]; then
   run "disk full" 6 /dev/null --config-dir "$config" translate m.eml /dev/full
   err_is "corvalith-host: cannot write /dev/full: No space left on device"
 
+  # An IN that is no plain file (a pipe by name, a FIFO) is read once, whole:
+  # not a byte of it is lost, translated or passed through.
+  run "IN a pipe by name" 0 "$work/m.orig" --config-dir "$config" translate /dev/stdin o.eml
+  same "$work/run/o.eml" "$work/m.want"
+  run "failed IN a pipe, --pass-through" 11 "$work/bad.orig" --config-dir "$config" translate --pass-through \
+    /dev/stdin o.eml
+  same "$work/run/o.eml" "$work/bad.orig"
+  mkfifo "$work/run/fifo"
+  cat "$work/m.orig" >"$work/run/fifo" &
+  run "IN a FIFO" 0 /dev/null --config-dir "$config" translate fifo o.eml
+  wait
+  same "$work/run/o.eml" "$work/m.want"
+  rm "$work/run/fifo"
+  run "IN a directory" 6 /dev/null --config-dir "$config" translate dir o.eml
+  err_is "corvalith-host: cannot read dir: Is a directory"
+  no_temp_left
+
   # A relative TMPDIR, against the directory the host was started in.
   mkdir "$work/run/reltmp"
   TMPDIR=reltmp
