@@ -70,6 +70,8 @@ run "no command" 2 /dev/null
 one_line_error
 run "program option after the command" 2 /dev/null info --library "$(path "$work/none.so")"
 err_is "corvalith-host: --library goes before the command; usage: corvalith-host [OPTIONS] info"
+run "program option with its value after the command" 2 /dev/null info --config-dir=x
+err_is "corvalith-host: --config-dir=x goes before the command; usage: corvalith-host [OPTIONS] info"
 run "surplus argument" 2 /dev/null --config-dir "$config" info extra
 one_line_error
 
@@ -86,6 +88,9 @@ no_temp_left
 [ "$(ls "$work/run")" = "$(printf 'bad.eml\nm.eml')" ] || fail "files were made: $(ls "$work/run")"
 run "unknown translate option" 2 /dev/null --config-dir "$config" translate --frob m.eml o.eml
 err_is "corvalith-host: unknown option --frob for translate; usage: corvalith-host [OPTIONS] translate [--pass-through] [--lf] IN OUT"
+absent "$work/run/o.eml"
+run "value for a flag" 2 /dev/null --config-dir "$config" translate --pass-through=yes m.eml o.eml
+err_has "corvalith-host: --pass-through=yes: the option takes no value; usage:"
 absent "$work/run/o.eml"
 run "three operands" 2 /dev/null --config-dir "$config" translate m.eml o.eml p.eml
 absent "$work/run/o.eml"
@@ -136,11 +141,21 @@ xs() { head -c "$1" /dev/zero | tr '\0' x; }
 run "--lf across chunks" 0 /dev/null --config-dir "$config" translate --lf long.eml o.eml
 same "$work/run/o.eml" "$work/long.want-lf"
 rm "$work/run/long.eml"
+# A lone CR as the very last byte stays.
+cp -r "$work/config" "$work/config-cr"
+printf '\r' >>"$work/config-cr/Corvalith/home.txt"
+{ cat "$work/m.want-lf"; printf '\r'; } >"$work/m.want-lf-cr"
+run "--lf, a lone CR last" 0 /dev/null --config-dir "$(path "$work/config-cr")" translate --lf m.eml o.eml
+same "$work/run/o.eml" "$work/m.want-lf-cr"
 run "failure without --pass-through" 11 /dev/null --config-dir "$config" translate bad.eml o.eml
 err_is "corvalith-host: translation failed: 1 (failed)"
 empty_file "$work/run/o.eml"
 run "failure with --pass-through" 11 /dev/null --config-dir "$config" translate --pass-through bad.eml o.eml
 err_is "corvalith-host: translation failed: 1 (failed)"
+same "$work/run/o.eml" "$work/bad.orig"
+# --lf is for the translation: the message passed through stays byte for byte.
+run "failure with --pass-through and --lf" 11 /dev/null --config-dir "$config" translate --pass-through --lf \
+  bad.eml o.eml
 same "$work/run/o.eml" "$work/bad.orig"
 run "pipeline with --pass-through" 11 "$work/bad.orig" --config-dir "$config" translate --pass-through - -
 out_is "$work/bad.orig"
@@ -169,6 +184,8 @@ if [ -z "$emulator" ]; then
   unset XDG_CONFIG_HOME
 
   run "disk full" 6 /dev/null --config-dir "$config" translate m.eml /dev/full
+  err_is "corvalith-host: cannot write /dev/full: No space left on device"
+  run "disk full with --lf" 6 /dev/null --config-dir "$config" translate --lf m.eml /dev/full
   err_is "corvalith-host: cannot write /dev/full: No space left on device"
 
   # An IN that is no plain file (a pipe by name, a FIFO) is read once, whole:

@@ -52,6 +52,11 @@ quiet
 send "--crlf, --sendmail PROGRAM, -- dropped" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
 sent_is "$work/plain.crlf"
 args_are --crlf -t
+send "options after the first operand are PROGRAM's" 0 "$work/plain.eml" --sendmail="$capture" bob@example.com --crlf
+sent_is "$work/plain.lf"
+args_are bob@example.com --crlf
+send "empty PROGRAM" 2 "$work/plain.eml" --sendmail=
+[ ! -e "$work/sent.eml" ] || fail "something was sent"
 export CAPTURE_STATUS=75
 send "PROGRAM's status" 75 "$work/plain.eml" --sendmail="$capture"
 unset CAPTURE_STATUS
@@ -69,7 +74,9 @@ n=0
 for header in 'Content-Type: multipart/signed; protocol="application/pgp-signature"; boundary="b1"' \
               'content-type: MULTIPART/ENCRYPTED; boundary="b1"' \
               "$(printf 'Content-Type:\r\n\tMultipart/Signed;\r\n boundary="b1"')" \
-              'CONTENT-TYPE:multipart/signed;boundary="b1"'; do
+              'CONTENT-TYPE:multipart/signed;boundary="b1"' \
+              'Content-Type: multipart/signed(by gpg); boundary="b1"' \
+              "$(printf 'Content-Type: multipart/signed; boundary="b1"\r\nContent-Type: text/plain')"; do
   n=$((n + 1))
   sealed "$header" >"$work/sealed$n.eml"
   send "sealed message $n" 0 "$work/sealed$n.eml" --sendmail="$capture"
@@ -80,6 +87,15 @@ done
 sealed "$(printf 'Content-Type: multipart/mixed; boundary="b1"\r\nX-Note: multipart/signed')" >"$work/mixed.eml"
 send "mixed message" 0 "$work/mixed.eml" --sendmail="$capture"
 grep -q '^-- $' "$work/sent.eml" || fail "no signature"
+# The header ends at the first empty line, CR LF or LF: a type named in the body does not count.
+crlf 'Subject: about signing' '' 'Content-Type: multipart/signed' 'is what a signed mail says.' >"$work/body-type.eml"
+send "type in the body" 0 "$work/body-type.eml" --sendmail="$capture"
+grep -q '^-- $' "$work/sent.eml" || fail "no signature"
+# A message that is all header, its last line unended: that line counts.
+printf 'Subject: x\r\nContent-Type: multipart/signed; boundary="b1"' >"$work/header-only.eml"
+send "header without a line end" 0 "$work/header-only.eml" --sendmail="$capture"
+sent_is "$work/header-only.eml"
+quiet
 
 # Every failure sends the message unchanged, with one warning line.
 crlf 'Subject: how to' '' 'Write boundary="x" in the header.' >"$work/bad.eml"
@@ -99,6 +115,7 @@ case_name="missing configuration directory"
 [ "$status" -eq 0 ] || fail "exit $status"
 sent_is "$work/plain.eml"
 warned
+grep -qF "cannot use the configuration directory" "$work/err" || fail "the warning does not name the directory"
 
 # neomutt in batch mode, with the host as its sendmail.
 case_name="neomutt"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace corvalith::test_support {
@@ -12,11 +14,12 @@ namespace {
 class FaultyFile final : public platform::File {
  public:
   FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, bool writing, bool inPlace,
-             bool unreadable = false)
+             bool unreadable = false, bool faulty = false)
       : real_(std::move(real)),
         owner_(owner),
         writing_(writing),
         inPlace_(inPlace),
+        faulty_(faulty),
         readable_(unreadable ? owner.readableBytes : -1) {
     if (inPlace) std::swap(ownBudget_, owner.inPlaceBudget);
   }
@@ -41,17 +44,23 @@ class FaultyFile final : public platform::File {
     return put;
   }
 
-  int64_t Seek(int64_t offset, bool fromEnd) override { return real_->Seek(offset, fromEnd); }
+  int64_t Seek(int64_t offset, bool fromEnd) override {
+    if (faulty_ && owner_.failSeekToStart && offset == 0 && !fromEnd) return -1;
+    return real_->Seek(offset, fromEnd);
+  }
   bool Truncate() override { return real_->Truncate(); }
   bool Flush() override { return real_->Flush() && !owner_.failFlush; }
 
-  bool Close() override { return real_->Close() && !(writing_ && owner_.failClose); }
+  bool Close() override {
+    return real_->Close() && !(writing_ && owner_.failClose) && !(faulty_ && owner_.failCloseOfPath);
+  }
 
  private:
   std::unique_ptr<platform::File> real_;
   FakePlatform& owner_;
   bool writing_;
   bool inPlace_;
+  bool faulty_;
   int64_t ownBudget_ = -1;
   int64_t readable_;  // bytes still delivered before reads fail; negative: no limit
 };
@@ -77,7 +86,8 @@ std::unique_ptr<platform::File> FakePlatform::Open(const std::string& path, plat
   if (real == nullptr) return nullptr;
   bool inPlace = mode == platform::OpenMode::kWriteExisting;
   return std::make_unique<FaultyFile>(std::move(real), *this, inPlace || mode == platform::OpenMode::kWriteTruncate,
-                                      inPlace, !unreadablePath.empty() && path == unreadablePath);
+                                      inPlace, !unreadablePath.empty() && path == unreadablePath,
+                                      !faultyPath.empty() && path == faultyPath);
 }
 
 platform::SaveTarget FakePlatform::InspectSaveTarget(const std::string& path) {
@@ -120,18 +130,29 @@ void FakePlatform::ShowMessage(const char* text) {
 
 platform::IconHandle FakePlatform::LoadResourceIcon(int resourceId) { return native_.LoadResourceIcon(resourceId); }
 
+namespace {
+constexpr char kGuard[] = "guard bytes past the end of a text";
+}  // namespace
+
 char* FakePlatform::AllocateText(size_t size) {
   if (allocationsLeft == 0) return nullptr;
   if (allocationsLeft > 0) --allocationsLeft;
   // Plain heap blocks, not the native platform's mappings, so that the
-  // address sanitizer sees where a text ends.
-  char* text = static_cast<char*>(std::malloc(size));
-  if (text != nullptr) ++textsHeld;
+  // address sanitizer sees where a text's guard ends.
+  char* text = static_cast<char*>(std::malloc(size + sizeof kGuard));
+  if (text == nullptr) return nullptr;
+  std::memcpy(text + size, kGuard, sizeof kGuard);
+  ++textsHeld;
   return text;
 }
 
-void FakePlatform::ReleaseText(char* text, size_t) {
-  if (text != nullptr) --textsHeld;
+void FakePlatform::ReleaseText(char* text, size_t size) {
+  if (text == nullptr) return;
+  --textsHeld;
+  if (std::memcmp(text + size, kGuard, sizeof kGuard) != 0) {
+    std::fprintf(stderr, "a text buffer of %zu bytes was written past its end\n", size);
+    std::abort();
+  }
   std::free(text);
 }
 

@@ -41,6 +41,12 @@ class FakePlatform final : public platform::Platform {
   // `readableBytes` of it have been delivered.
   std::string unreadablePath;
   int64_t readableBytes = 0;
+  // The file opened by exactly this path: Seek() back to its start fails
+  // (`failSeekToStart`), or Close() does (`failCloseOfPath`), whether it
+  // was opened to be read or written.
+  std::string faultyPath;
+  bool failSeekToStart = false;
+  bool failCloseOfPath = false;
   // The most bytes one Read() of any file delivers, as a pipe or a network
   // share may hand out less than was asked; 0: no limit.
   size_t readLimit = 0;
@@ -57,7 +63,8 @@ class FakePlatform final : public platform::Platform {
   // Text buffers that may still be allocated before AllocateText fails;
   // negative: no limit.
   int allocationsLeft = -1;
-  // Text buffers allocated and not yet released.
+  // Text buffers allocated and not yet released. Each is followed by a few
+  // guard bytes: a buffer written past its end ends the test when released.
   int textsHeld = 0;
   // Paths given to Replace, in order.
   std::vector<std::string> replaced;

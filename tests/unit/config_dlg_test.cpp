@@ -195,18 +195,18 @@ TEST_F(ConfigDlgTest, OkFindsTheLastSignatureByItsExactText) {
     const char* added;  // the name as the user picks it; stored in lower case
     int32_t lastIndex;
   };
-  // Two equal rows: the second one's position. A row equal but for letter
-  // case does not count.
-  for (Case c : {Case{"a.txt", "a.txt", 1}, Case{"A.txt", "A.txt", 0}}) {
+  // Two equal rows after a first one: the second one's position. A row
+  // equal but for letter case does not count.
+  for (Case c : {Case{"a.txt", "a.txt", 2}, Case{"A.txt", "A.txt", 1}}) {
     SCOPED_TRACE(c.file);
-    UseList({c.file}, ChoiceMode::Random, 0);
+    UseList({"0.txt", c.file}, ChoiceMode::Random, 1);
     ui = FakeDialogToolkit();
     ui.fileAnswers = {InDir(c.added)};
     ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kOk)};
 
     Run();
 
-    EXPECT_EQ(SignatureList.count, 2);
+    EXPECT_EQ(SignatureList.count, 3);
     EXPECT_EQ(SignatureList.lastIndex, c.lastIndex);
   }
 }
@@ -247,6 +247,7 @@ const RemoveCase kRemoveCases[] = {
     {"LastRowLeavesNoneSelected", {"a", "b", "c"}, 0, {}, 2, -1, "a", {"a", "b"}, 0},
     {"OtherRowSelectsTheOneMovingUp", {"a", "b", "c"}, 0, {}, 1, 1, "a", {"a", "c"}, 0},
     {"LastSignatureStepsBack", {"a", "b", "c"}, 2, {}, 2, -1, "b", {"a", "b"}, 1},
+    {"SecondLastSignatureStepsBackToTheFirst", {"a", "b", "c"}, 1, {}, 1, 1, "a", {"a", "c"}, 0},
     {"FirstLastSignatureStepsBackToTheLastEntry", {"a", "b", "c"}, 0, {}, 0, 0, "c", {"b", "c"}, 1},
     {"OnlyRowEmptiesTheLastSignature", {"a"}, 0, {}, 0, -1, "", {}, 0},
     {"NoEntryToStepBackTo", {"a", "b"}, 3, {"c", "d"}, 3, -1, "", {"a", "b", "c"}, 0},

@@ -69,6 +69,10 @@ TEST(ListBoxRows, SelectionFollowsItsRow) {
   EXPECT_EQ(list.Selected(), 2);
   list.Add("e");
   EXPECT_EQ(list.Selected(), 2);
+  // New rows equal to it but for letter case go after it.
+  list.AddAll({"D"});
+  EXPECT_EQ(list.Selected(), 2);
+  EXPECT_TRUE(list.Delete(3));
   list.AddAll({"c", "c", "f"});
   EXPECT_EQ(list.Selected(), 4);
   ASSERT_NE(list.Text(4), nullptr);
@@ -85,6 +89,12 @@ TEST(ListBoxRows, SelectionFollowsItsRow) {
   EXPECT_EQ(list.Selected(), -1);
   list.Select(4);
   EXPECT_EQ(list.Selected(), 4);
+  // A row put just where the selected one stands moves it down.
+  list.Add("E");
+  EXPECT_EQ(list.Selected(), 5);
+  EXPECT_EQ(list.rows(), Rows({"b", "c", "c", "e", "E", "f"}));
+  list.Select(6);
+  EXPECT_EQ(list.Selected(), -1);
 }
 
 }  // namespace

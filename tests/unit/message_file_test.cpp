@@ -19,9 +19,11 @@ std::unique_ptr<platform::File> OpenForWriting(const std::string& path) {
 // Pairs go out as they are, lone line feeds gain a CR. Long stretches are
 // written where they stand and short ones gathered, a piece of 1 MiB at a
 // time; the order must survive the mix, and a pair split between two pieces
-// is still a pair.
+// is still a pair. The fake's buffers end in guard bytes: a piece whose line
+// feeds overflow the gathered output ends the test.
 TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
   TempDir dir;
+  test_support::FakePlatform fake;
   const std::string longStretch(150 * 1024, 'p');
   std::string text;
   std::string expected;
@@ -44,26 +46,37 @@ TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
     out.Write(text);
     out.WriteLineBreak();
     out.Write("\nlone at the start\r");
+    // Two pieces of nothing but line feeds, each twice as long once written.
+    out.Write(std::string(2 * 1024 * 1024 + 3, '\n'));
     EXPECT_TRUE(out.Finish());
     EXPECT_TRUE(file->Close());
   }
-  EXPECT_EQ(ReadBytes(dir / "o.txt"), "head\r\n" + expected + "\r\n\r\nlone at the start\r");
+  std::string lineBreaks;
+  for (int i = 0; i < 2 * 1024 * 1024 + 3; ++i) lineBreaks += "\r\n";
+  EXPECT_EQ(ReadBytes(dir / "o.txt"), "head\r\n" + expected + "\r\n\r\nlone at the start\r" + lineBreaks);
+  EXPECT_EQ(fake.textsHeld, 0);
 }
 
 TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
   TempDir dir;
   test_support::FakePlatform fake;
+  // Gathered or written where it stands; with more after it, or the last
+  // write of all.
   for (size_t size : {size_t{30}, size_t{300 * 1024}}) {
-    fake.writeBudget = 10;
-    auto file = OpenForWriting(dir / "o.txt");
-    LineEndWriter out(*file);
-    out.Write(std::string(size, 'z'));
-    out.WriteLineBreak();
-    out.Write("more");
-    EXPECT_FALSE(out.Finish()) << size;
-    fake.writeBudget = -1;
-    file->Close();
-    EXPECT_EQ(ReadBytes(dir / "o.txt"), std::string(10, 'z')) << size;
+    for (bool more : {true, false}) {
+      fake.writeBudget = 10;
+      auto file = OpenForWriting(dir / "o.txt");
+      LineEndWriter out(*file);
+      out.Write(std::string(size, 'z'));
+      if (more) {
+        out.WriteLineBreak();
+        out.Write("more");
+      }
+      EXPECT_FALSE(out.Finish()) << size << " " << more;
+      fake.writeBudget = -1;
+      file->Close();
+      EXPECT_EQ(ReadBytes(dir / "o.txt"), std::string(10, 'z')) << size << " " << more;
+    }
   }
 }
 

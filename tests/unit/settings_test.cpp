@@ -244,6 +244,9 @@ class ReadSettingsTest : public test_support::CoreTest, public ::testing::WithPa
 TEST_P(ReadSettingsTest, FillsTheListAndKeepsTheFileRight) {
   const ReadCase& c = GetParam();
   if (c.file) test_support::WriteBytes(settingsPath, *c.file);
+  // What an earlier start-up of the process left counts for nothing.
+  SignatureList.mode = ChoiceMode::Sequential;
+  SignatureList.lastIndex = 9;
 
   EXPECT_EQ(ReadSettings(signatureDir), c.count);
 
@@ -309,6 +312,23 @@ TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
   test_support::WriteBytes(settingsPath + ".journal", original);
   test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
+  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
+}
+
+// A start-up that cannot write the old bytes back keeps the journal, so
+// that the next one can.
+TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
+  const std::string halfDone = CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b";
+  test_support::WriteBytes(settingsPath + ".journal", original);
+  test_support::WriteBytes(settingsPath, halfDone);
+  fake.inPlaceBudget = 5;
+  ReadSettings(signatureDir);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
+
   EXPECT_EQ(ReadSettings(signatureDir), 1);
   EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
@@ -384,6 +404,14 @@ const SaveFault kSaveFaults[] = {
        f.failFlush = true;
      },
      false},
+    // The old bytes cannot be read to keep them: nothing is written.
+    {"HeldOpenOldBytesUnreadable",
+     [](test_support::FakePlatform& f, const std::string& p) {
+       f.heldOpenPath = p;
+       f.unreadablePath = p;
+       f.readableBytes = 10;
+     },
+     false},
 };
 
 class SaveFaultTest : public ReadSettingsTest {};
@@ -405,6 +433,22 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
     left.erase(std::remove(left.begin(), left.end(), "Corvalith.ini.lock"), left.end());
     EXPECT_EQ(left, std::vector<std::string>{"Corvalith.ini"}) << fault.name;
   }
+}
+
+// A journal that cannot be removed would undo the save at the next
+// start-up: the save is reported as failed, and the next start-up reads the
+// old list.
+TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
+  test_support::WriteBytes(settingsPath, original);
+  test_support::UseList({"new.txt"});
+  fake.heldOpenPath = settingsPath;
+  fake.failRemove = true;
+  EXPECT_FALSE(WriteSettings(settingsPath));
+  fake.failRemove = false;
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"old.txt"}));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
 }
 
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {

@@ -35,6 +35,9 @@ TEST(TextSearch, KnownAnswers) {
       {dashes + "x\ny", "--x\ny", 0, 998, 998},
       {dashes + "--", dashes + "--", 1, npos, npos},
       {"\"\"\"\"\"\"\"\"\"\"\"\"boundary=\"", "boundary=\"", 0, 12, 12},
+      // Dense enough that the automaton takes over, and a mismatch that
+      // must fall back from a border to the border of that border.
+      {"--a--aaa---a--aa", "---aa", 0, npos, npos},
       // Long enough to be compared a word at a time: the pattern's lone CR
       // is not the CR of the bytes' pair.
       {"--abc\r\ndefghijklmn--", "--abc\r\ndefghijklmn", 0, 0, npos},

@@ -111,6 +111,26 @@ INSTANTIATE_TEST_SUITE_P(Faults, TranslationReadFaultTest,
                                            ReadFaultCase{"SignaturePartWay", true, 3}),
                          [](const ::testing::TestParamInfo<ReadFaultCase>& info) { return info.param.name; });
 
+// An input that cannot be measured (its seek back to the start fails) or
+// that fails to close is a failed read like any other.
+TEST_F(TranslationOutputTest, InputThatCannotBeMeasuredOrClosedIsResultOne) {
+  for (bool inSignature : {false, true}) {
+    for (bool seek : {true, false}) {
+      SCOPED_TRACE(std::string(inSignature ? "signature" : "message") + (seek ? " seek" : " close"));
+      test_support::WriteBytes(dir / "in.txt", kPlain);
+      test_support::WriteBytes(dir / "out.txt", "from before");
+      test_support::FakePlatform fake;
+      fake.faultyPath = inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt";
+      fake.failSeekToStart = seek;
+      fake.failCloseOfPath = !seek;
+
+      TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
+
+      ExpectFailedAndEmpty(reply, fake, kPlain);
+    }
+  }
+}
+
 TEST_F(TranslationOutputTest, ShortReadsLoseNothing) {
   struct Case {
     const std::string& message;

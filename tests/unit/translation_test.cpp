@@ -77,21 +77,20 @@ TEST_P(GoldenTest, WritesTheExpectedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, GoldenTest,
-    ::testing::Values(GoldenCase{"plain_worked_example", 0}, GoldenCase{"multipart_worked_example", 0},
-                      GoldenCase{"nested_multipart", 0}, GoldenCase{"html_first_alternative", 0},
-                      GoldenCase{"empty_boundary_value", 0}, GoldenCase{"header_then_delimiter", 0},
-                      GoldenCase{"unquoted_boundary_is_plain", 0}, GoldenCase{"capital_boundary_is_plain", 0},
-                      GoldenCase{"lf_line_ends", 0}, GoldenCase{"lone_cr_and_cr_cr_lf", 0},
-                      GoldenCase{"empty_message", 0}, GoldenCase{"empty_signature_plain", 0},
-                      GoldenCase{"empty_signature_multipart", 0}, GoldenCase{"signature_without_final_line_break", 0},
-                      GoldenCase{"nul_in_message", 0}, GoldenCase{"nul_in_signature", 0},
-                      GoldenCase{"nul_in_multipart_body", 0}, GoldenCase{"line_break_in_boundary_value", 0},
-                      GoldenCase{"lone_cr_in_boundary_value", 0}, GoldenCase{"longest_boundary_value", 0},
-                      GoldenCase{"signature_with_byte_order_mark", 0},
-                      GoldenCase{"multipart_signature_with_byte_order_mark", 0},
-                      GoldenCase{"byte_order_mark_elsewhere_is_kept", 0}, GoldenCase{"message_starts_with_opener", 0},
-                      GoldenCase{"delimiter_in_plain_text_header_line", 0},
-                      GoldenCase{"plain_text_header_before_boundary", 0}),
+    ::testing::Values(
+        GoldenCase{"plain_worked_example", 0}, GoldenCase{"multipart_worked_example", 0},
+        GoldenCase{"nested_multipart", 0}, GoldenCase{"html_first_alternative", 0},
+        GoldenCase{"empty_boundary_value", 0}, GoldenCase{"header_then_delimiter", 0},
+        GoldenCase{"unquoted_boundary_is_plain", 0}, GoldenCase{"capital_boundary_is_plain", 0},
+        GoldenCase{"lf_line_ends", 0}, GoldenCase{"lone_cr_and_cr_cr_lf", 0}, GoldenCase{"empty_message", 0},
+        GoldenCase{"empty_signature_plain", 0}, GoldenCase{"empty_signature_multipart", 0},
+        GoldenCase{"signature_without_final_line_break", 0}, GoldenCase{"nul_in_message", 0},
+        GoldenCase{"nul_in_signature", 0}, GoldenCase{"nul_in_multipart_body", 0},
+        GoldenCase{"line_break_in_boundary_value", 0}, GoldenCase{"lone_cr_in_boundary_value", 0},
+        GoldenCase{"longest_boundary_value", 0}, GoldenCase{"signature_with_byte_order_mark", 0},
+        GoldenCase{"multipart_signature_with_byte_order_mark", 0}, GoldenCase{"byte_order_mark_elsewhere_is_kept", 0},
+        GoldenCase{"message_starts_with_opener", 0}, GoldenCase{"delimiter_in_plain_text_header_line", 0},
+        GoldenCase{"plain_text_header_before_boundary", 0}, GoldenCase{"boundary_value_holds_plain_text_header", 0}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
