@@ -58,7 +58,11 @@ ParsedCommand ParseCommand(const Command& command, Arguments arguments, const st
       // long one by the argument itself.
       bool isShort = id == '?' && optopt > 0 && optopt < 256;
       std::string argument = isShort ? std::string("-") + static_cast<char>(optopt) : arguments.argv[at];
-      if (id == '?' && optopt >= 256) {
+      // A value given to an option that takes none: glibc says '?' with the
+      // option's id in optopt, MinGW's getopt ':' as for a missing value,
+      // the argument then holding the '='.
+      const bool valueForAFlag = (id == '?' && optopt >= 256) || (id == ':' && argument.find('=') != std::string::npos);
+      if (valueForAFlag) {
         parsed.exitStatus = UsageError(argument + ": the option takes no value", &command);
       } else if (id == ':') {
         parsed.exitStatus = UsageError(argument + " needs a value", &command);
