@@ -4,8 +4,8 @@
 // that is not a plain file, is saved to a private temporary directory
 // first, and an OUT that is not a plain file (standard output, a pipe, a
 // device) or that wants LF line ends gets a copy of what the plug-in wrote
-// there. When the translation fails the host
-// empties OUT again, or sends the message on unchanged.
+// there. When the translation fails the host empties OUT again, or sends
+// the message on unchanged.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -72,8 +72,11 @@ int RunTranslate(const Options& options, Arguments arguments) {
   // Start-up changes the current directory: every path is fixed before it.
   os::PrivateTempDir temp;
   bool madeTemp = false;
-  auto makeTemp = [&] { return madeTemp || (madeTemp = temp.Make(why)); };
-  if (saveInput && !makeTemp()) return HostFileError("cannot make a temporary directory: " + why);
+  auto makeTemp = [&] {
+    if (!madeTemp && !(madeTemp = temp.Make(why))) why = "cannot make a temporary directory: " + why;
+    return madeTemp;
+  };
+  if (saveInput && !makeTemp()) return HostFileError(why);
   const std::string message = saveInput ? temp.File("message.eml") : AbsolutePath(in);
   if (saveInput && !SaveStream(input.get(), fromStdin ? "standard input" : in, message, LineEnds::kAsTheyAre, why)) {
     return HostFileError(why);
@@ -92,7 +95,7 @@ int RunTranslate(const Options& options, Arguments arguments) {
     output = nullptr;
     if (!closed) return HostFileError("cannot write " + out + ": " + os::LastError());
   } else if (!makeTemp()) {
-    return HostFileError("cannot make a temporary directory: " + why);
+    return HostFileError(why);
   }
   const std::string translated = direct ? AbsolutePath(out) : temp.File("translated.eml");
 

@@ -212,6 +212,15 @@ if [ -z "$emulator" ]; then
   TMPDIR="$work/tmp"
   out_is "$work/m.want"
   nothing_in "$work/run/reltmp"
+  # No temporary directory to be had: the input to save, or the output to
+  # copy, is refused with the cause, before the plug-in runs.
+  TMPDIR="$work/no-such-tmp"
+  run "no TMPDIR for the input" 6 "$work/m.orig" --config-dir "$config" translate - o.eml
+  err_has "corvalith-host: cannot make a temporary directory: "
+  run "no TMPDIR for the output" 6 /dev/null --config-dir "$config" translate m.eml -
+  err_has "corvalith-host: cannot make a temporary directory: "
+  out_empty
+  TMPDIR="$work/tmp"
 
   # A signal while the host waits for standard input: the temporary
   # directory is made by then, and must be gone afterwards.
