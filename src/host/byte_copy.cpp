@@ -30,9 +30,13 @@ size_t CrLfToLf(char* bytes, size_t size, bool& pendingCr, bool last, std::vecto
   return out.size();
 }
 
+// The C library's text for the last error; a stream may fail without
+// setting errno, and then it is an I/O error.
+std::string LastCause() { return std::strerror(errno != 0 ? errno : EIO); }
+
 bool Fail(CopyFault& fault, bool inRead) {
   fault.inRead = inRead;
-  fault.why = std::strerror(errno != 0 ? errno : EIO);
+  fault.why = LastCause();
   return false;
 }
 
@@ -115,7 +119,7 @@ bool SaveStream(std::FILE* from, const std::string& fromName, const std::string&
   errno = 0;
   if (std::fclose(out) != 0 && ok) {
     ok = false;
-    why = Cannot(false, path, std::strerror(errno != 0 ? errno : EIO));
+    why = Cannot(false, path, LastCause());
   }
   return ok;
 }
