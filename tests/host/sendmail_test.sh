@@ -49,9 +49,9 @@ send "LF by default, arguments unchanged" 0 "$work/plain.eml" --sendmail="$captu
 sent_is "$work/plain.lf"
 args_are -oi -f 'a b@example.com' -- bob@example.com
 quiet
-send "--crlf, --sendmail PROGRAM, -- dropped" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
+send "--crlf, --sendmail PROGRAM, -- kept" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
 sent_is "$work/plain.crlf"
-args_are --crlf -t
+args_are -- --crlf -t
 send "options after the first operand are PROGRAM's" 0 "$work/plain.eml" --sendmail="$capture" bob@example.com --crlf
 sent_is "$work/plain.lf"
 args_are bob@example.com --crlf
