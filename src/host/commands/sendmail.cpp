@@ -16,6 +16,17 @@ namespace corvalith::host {
 
 namespace {
 
+// The lines under the command in the help text.
+const char kHelp[] =
+    "add a signature to the message on standard input and pipe it to PROGRAM\n"
+    "(default /usr/sbin/sendmail) with ARGS, exiting with PROGRAM's status. Its\n"
+    "own options are these exact words, before any other argument; from the\n"
+    "first other argument on, every argument (-- and -h included) goes to\n"
+    "PROGRAM unchanged. On a failure the message goes unchanged, with a\n"
+    "warning; so do multipart/signed and multipart/encrypted messages\n"
+    "  --sendmail=PROGRAM  the program that sends the mail\n"
+    "  --crlf              keep the plug-in's CR LF line ends (default: LF)";
+
 const char kDefaultProgram[] = "/usr/sbin/sendmail";
 
 bool SignedOrEncrypted(const std::string& path) {
@@ -88,18 +99,8 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kSendmailCommand = {"sendmail",
-                                  "[--sendmail=PROGRAM] [--crlf] [ARGS...]",
-                                  "add a signature to the message on standard input and pipe it to PROGRAM\n"
-                                  "(default /usr/sbin/sendmail) with ARGS, exiting with PROGRAM's status. Its\n"
-                                  "own options are these exact words, before any other argument; from the\n"
-                                  "first other argument on, every argument (-- and -h included) goes to\n"
-                                  "PROGRAM unchanged. On a failure the message goes unchanged, with a\n"
-                                  "warning; so do multipart/signed and multipart/encrypted messages\n"
-                                  "  --sendmail=PROGRAM  the program that sends the mail\n"
-                                  "  --crlf              keep the plug-in's CR LF line ends (default: LF)",
-                                  {{"sendmail", true}, {"crlf", false}},
-                                  true,
-                                  RunSendmail};
+const Command kSendmailCommand = {"sendmail", "[--sendmail=PROGRAM] [--crlf] [ARGS...]",
+                                  kHelp,      {{"sendmail", true}, {"crlf", false}},
+                                  true,       RunSendmail};
 
 }  // namespace corvalith::host

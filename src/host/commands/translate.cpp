@@ -15,6 +15,13 @@ namespace corvalith::host {
 
 namespace {
 
+// The lines under the command in the help text.
+const char kHelp[] =
+    "add a signature to the message IN, writing OUT (- for standard input or\n"
+    "output); IN and OUT must be different files\n"
+    "  --pass-through  when the translation fails, OUT gets the message unchanged\n"
+    "  --lf            end the output's lines with LF (the plug-in writes CR LF)";
+
 // What is known of IN and OUT before anything is touched.
 struct Facts {
   bool fromStdin;
@@ -162,14 +169,8 @@ int RunTranslate(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kTranslateCommand = {"translate",
-                                   "[--pass-through] [--lf] IN OUT",
-                                   "add a signature to the message IN, writing OUT (- for standard input or\n"
-                                   "output); IN and OUT must be different files\n"
-                                   "  --pass-through  when the translation fails, OUT gets the message unchanged\n"
-                                   "  --lf            end the output's lines with LF (the plug-in writes CR LF)",
-                                   {{"pass-through", false}, {"lf", false}},
-                                   false,
-                                   RunTranslate};
+const Command kTranslateCommand = {"translate", "[--pass-through] [--lf] IN OUT",
+                                   kHelp,       {{"pass-through", false}, {"lf", false}},
+                                   false,       RunTranslate};
 
 }  // namespace corvalith::host

@@ -4,6 +4,7 @@
 // that a message says the cause in the same words on both systems.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -11,8 +12,11 @@
 
 namespace corvalith::host::os {
 
+// An errno value as an error code.
+inline std::error_code Errno(int value) { return {value, std::generic_category()}; }
+
 // errno as an error code; EIO when a stream failed without setting it.
-std::error_code LastError();
+inline std::error_code LastError() { return Errno(errno != 0 ? errno : EIO); }
 
 // --- Loading the plug-in ---------------------------------------------------
 

@@ -19,12 +19,6 @@ extern char** environ;
 
 namespace corvalith::host::os {
 
-namespace {
-std::error_code Errno(int value) { return {value, std::generic_category()}; }
-}  // namespace
-
-std::error_code LastError() { return Errno(errno != 0 ? errno : EIO); }
-
 const char kLibraryFileName[] = "libcorvalith.so";
 
 void* OpenLibrary(const std::string& path, std::string& why) {

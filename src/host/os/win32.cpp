@@ -10,12 +10,6 @@
 
 namespace corvalith::host::os {
 
-namespace {
-std::error_code Errno(int value) { return {value, std::generic_category()}; }
-}  // namespace
-
-std::error_code LastError() { return Errno(errno != 0 ? errno : EIO); }
-
 const char kLibraryFileName[] = "CORVALITH.DLL";
 
 void* OpenLibrary(const std::string& path, std::string& why) {
