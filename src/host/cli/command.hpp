@@ -13,7 +13,7 @@ struct Options {
   std::string configDir;
 };
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // the long name, without "--"
   bool takesValue;
 };
@@ -33,7 +33,7 @@ struct Command {
   const char* name;
   const char* synopsis;  // after the command's name
   const char* help;      // the lines under it in the help text
-  std::vector<OptionSpec> options;
+  std::vector<KnownOption> options;
   // A stand-in for another program (sendmail) takes its own options only
   // as exact words and only before the first other argument; from that one
   // on, every argument, "--" included, is an operand.

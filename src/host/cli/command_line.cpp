@@ -18,26 +18,26 @@ const std::string* CommandArguments::Value(const char* name) const {
 
 namespace {
 
-const std::vector<OptionSpec> kProgramOptions = {
+const std::vector<KnownOption> kProgramOptions = {
     {"library", true}, {"config-dir", true}, {"help", false}, {"version", false}};
 
 // How one level of options is read.
 struct Level {
-  const std::vector<OptionSpec>& specs;
+  const std::vector<KnownOption>& known;
   const Command* command;  // whose usage an error shows; null for the program's
   bool exact;              // no shortened names, no short options
   bool stopAtOperand;      // the first operand ends the options
 };
 
-// The spec `name` names, in full or (unless `exact`) shortened to a prefix
+// The option `name` names, in full or (unless `exact`) shortened to a prefix
 // of one name only.
-const OptionSpec* Find(const Level& level, std::string_view name) {
-  const OptionSpec* prefixOf = nullptr;
+const KnownOption* Find(const Level& level, std::string_view name) {
+  const KnownOption* prefixOf = nullptr;
   int prefixes = 0;
-  for (const OptionSpec& spec : level.specs) {
-    if (name == spec.name) return &spec;
-    if (!level.exact && !name.empty() && std::string_view(spec.name).substr(0, name.size()) == name) {
-      prefixOf = &spec;
+  for (const KnownOption& option : level.known) {
+    if (name == option.name) return &option;
+    if (!level.exact && !name.empty() && std::string_view(option.name).substr(0, name.size()) == name) {
+      prefixOf = &option;
       ++prefixes;
     }
   }
@@ -47,8 +47,8 @@ const OptionSpec* Find(const Level& level, std::string_view name) {
 bool IsProgramOption(std::string_view word) {
   if (word == "-V") return true;
   std::string_view name = word.substr(2, word.find('=') == std::string_view::npos ? word.npos : word.find('=') - 2);
-  for (const OptionSpec& spec : kProgramOptions) {
-    if (spec.takesValue && name == spec.name) return true;
+  for (const KnownOption& option : kProgramOptions) {
+    if (option.takesValue && name == option.name) return true;
   }
   return name == "version";
 }
@@ -97,8 +97,8 @@ std::optional<Failure> ReadOptions(const Level& level, int argc, char** argv, in
     }
     const size_t equals = word.find('=');
     const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* spec = Find(level, name);
-    if (spec == nullptr) {
+    const KnownOption* option = Find(level, name);
+    if (option == nullptr) {
       if (level.exact) {
         if (level.stopAtOperand) return std::nullopt;
         operands->push_back(word);
@@ -108,18 +108,18 @@ std::optional<Failure> ReadOptions(const Level& level, int argc, char** argv, in
       return usage("unknown option " + word.substr(0, equals) +
                    (level.command ? std::string(" for ") + level.command->name : ""));
     }
-    if (!spec->takesValue) {
+    if (!option->takesValue) {
       if (equals != std::string::npos) return usage(word + ": the option takes no value");
-      options.emplace_back(spec->name, "");
+      options.emplace_back(option->name, "");
       if (options.back().first == "help" || options.back().first == "version") return std::nullopt;
       continue;
     }
     if (equals != std::string::npos) {
-      options.emplace_back(spec->name, word.substr(equals + 1));
+      options.emplace_back(option->name, word.substr(equals + 1));
     } else if (at + 1 < argc) {
-      options.emplace_back(spec->name, argv[++at]);
+      options.emplace_back(option->name, argv[++at]);
     } else {
-      return usage("--" + std::string(spec->name) + " needs a value");
+      return usage("--" + std::string(option->name) + " needs a value");
     }
   }
   return std::nullopt;
@@ -153,11 +153,11 @@ std::optional<Failure> ReadCommandLine(int argc, char** argv, const std::vector<
   }
   if (line.command == nullptr) return UsageFailure(std::string("unknown command ") + argv[at]);
 
-  std::vector<OptionSpec> specs = line.command->options;
-  specs.push_back({"help", false});
+  std::vector<KnownOption> known = line.command->options;
+  known.push_back({"help", false});
   const bool exact = line.command->optionsFirstExact;
   ++at;
-  if (auto failure = ReadOptions({specs, line.command, exact, exact}, argc, argv, at, line.arguments.options,
+  if (auto failure = ReadOptions({known, line.command, exact, exact}, argc, argv, at, line.arguments.options,
                                  &line.arguments.operands)) {
     return failure;
   }
