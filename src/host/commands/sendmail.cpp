@@ -1,9 +1,13 @@
 // `sendmail`: a drop-in for the sendmail program of a mail client or of
 // `git send-email`. It reads the message, adds the signature and hands the
-// result to the real sendmail with the client's arguments. Whatever goes
-// wrong on the way, the mail still goes: unchanged, with a warning.
+// result to the real sendmail with the client's arguments, by becoming it.
+// Whatever goes wrong on the way, the mail still goes: unchanged, with a
+// warning.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/commands/commands.hpp"
@@ -18,53 +22,80 @@ namespace {
 
 // The lines under the command in the help text.
 const char kHelp[] =
-    "add a signature to the message on standard input and pipe it to PROGRAM\n"
-    "(default /usr/sbin/sendmail) with ARGS, exiting with PROGRAM's status. Its\n"
+    "add a signature to the message on standard input and become PROGRAM\n"
+    "(default /usr/sbin/sendmail) with ARGS, reading the result. Its\n"
     "own options are these exact words, before any other argument; from the\n"
     "first other argument on, every argument (-- and -h included) goes to\n"
     "PROGRAM unchanged. On a failure the message goes unchanged, with a\n"
-    "warning; so do multipart/signed and multipart/encrypted messages\n"
+    "warning; so does an empty one, and signed and encrypted ones go quietly\n"
     "  --sendmail=PROGRAM  the program that sends the mail\n"
     "  --crlf              keep the plug-in's CR LF line ends (default: LF)";
 
 const char kDefaultProgram[] = "/usr/sbin/sendmail";
 
-bool SignedOrEncrypted(const std::string& path) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return false;
-  bool sealed = IsSignedOrEncrypted(ReadHeaderBlock(in));
-  std::fclose(in);
-  return sealed;
+// Each form of the mail is a file that no directory names: it goes with
+// the process, however that ends.
+using NamelessFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+NamelessFile MakeNamelessFile(std::error_code& cause) { return {os::OpenNamelessFile(cause), std::fclose}; }
+
+Failure CannotMakeFile(std::error_code cause) {
+  return FileFailure("cannot make a temporary file in " + os::TemporaryDirectory(), cause);
 }
 
-// The message with its signature, as a file ready to send; false with the
-// reason when there is none.
-bool AddSignature(const Options& options, const std::string& message, os::PrivateTempDir& temp, LineEnds lineEnds,
-                  std::string& ready, std::string& why) {
+bool SignedOrEncrypted(std::FILE* message) {
+  std::rewind(message);
+  return IsSignedOrEncrypted(ReadHeaderBlock(message));
+}
+
+// Says why the mail goes out as it came, where the user can see it.
+void WarnUnsigned(const std::string& why) { Warn(why + "; the message goes out without a signature"); }
+
+// Which of the message and the plug-in's output for it goes to PROGRAM.
+// The plug-in puts the signature where its layout says; this is where a
+// look at the message itself decides whether that is where a reader sees
+// it and nothing breaks. Null with the reason: the message then goes as it
+// came.
+std::FILE* ChooseSigned(std::FILE* /*message*/, std::FILE* translated, std::string& /*why*/) { return translated; }
+
+// The message with its signature, made LF unless `lineEnds` keeps CR LF,
+// in `ready`; false with the reason when there is none.
+bool AddSignature(const Options& options, std::FILE* message, LineEnds lineEnds, NamelessFile& ready,
+                  std::string& why) {
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
     return false;
   }
-  const std::string translated = temp.File("translated.eml");
-  TranslateReply reply = TranslateFile(library.ems(), options.configDir, message, translated);
+  std::error_code cause;
+  NamelessFile translated = MakeNamelessFile(cause);
+  if (!translated) {
+    why = CannotMakeFile(cause).what;
+    return false;
+  }
+  // The plug-in opens paths; these reach the two files, and start-up's
+  // change of directory leaves them alone.
+  TranslateReply reply = TranslateFile(library.ems(), options.configDir, os::NamelessFilePath(message),
+                                       os::NamelessFilePath(translated.get()));
   if (reply.result != kEmsDone) {
     why = TranslateFailure(reply).what;
     return false;
   }
+  std::FILE* chosen = ChooseSigned(message, translated.get(), why);
+  if (chosen == nullptr) return false;
   if (lineEnds == LineEnds::kAsTheyAre) {
-    ready = translated;
+    ready = std::move(translated);
     return true;
   }
-  std::FILE* from = std::fopen(translated.c_str(), "rb");
-  if (from == nullptr) {
-    why = "cannot read " + translated + ": " + os::LastError().message();
+  NamelessFile lf = MakeNamelessFile(cause);
+  if (!lf) {
+    why = CannotMakeFile(cause).what;
     return false;
   }
-  ready = temp.File("outgoing.eml");
-  bool ok = SaveStream(from, translated, ready, lineEnds, why);
-  std::fclose(from);
-  return ok;
+  std::rewind(chosen);
+  if (!CopyNamed(chosen, "the signed message", lf.get(), "the signed message", lineEnds, why)) return false;
+  ready = std::move(lf);
+  return true;
 }
 
 int RunSendmail(const Options& options, const CommandArguments& arguments) {
@@ -74,27 +105,36 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
   const LineEnds lineEnds = arguments.Has("crlf") ? LineEnds::kAsTheyAre : LineEnds::kLf;
   os::UseBinaryStdio();
 
-  // Nothing is lost before this point: a client whose sendmail fails keeps
-  // the message.
-  os::PrivateTempDir temp;
-  if (std::error_code cause = temp.Make()) {
-    return Report(FileFailure("cannot make a temporary directory: " + temp.base(), cause));
-  }
-  std::string why;
-  const std::string message = temp.File("message.eml");
-  if (!SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return Report(FileFailure(why));
-
-  // A signature inserted into a signed or encrypted message would break it.
-  std::string outgoing = message;
-  if (!SignedOrEncrypted(message) && !AddSignature(options, message, temp, lineEnds, outgoing, why)) {
-    Warn(why + "; the message goes out without a signature");
-    outgoing = message;
-  }
-  int status = 0;
-  if (std::error_code cause = os::RunWithInput(program, arguments.operands, outgoing, status)) {
+  // PROGRAM is found, and the directory it is to start in kept, before
+  // start-up moves to the configuration directory; one that is not there
+  // fails before the plug-in takes a turn of the signature list.
+  std::string path;
+  if (std::error_code cause = os::FindProgram(program, path))
     return Report(FileFailure("cannot run " + program, cause));
+  const int startDirectory = os::OpenCurrentDirectory();
+
+  // Nothing is lost before the exec: a client whose sendmail fails keeps
+  // the message.
+  std::error_code cause;
+  NamelessFile message = MakeNamelessFile(cause);
+  if (!message) return Report(CannotMakeFile(cause));
+  std::string why;
+  if (!CopyNamed(stdin, "standard input", message.get(), "a temporary file", LineEnds::kAsTheyAre, why)) {
+    return Report(FileFailure(why));
   }
-  return status;
+
+  NamelessFile signedMessage{nullptr, std::fclose};
+  if (std::ftell(message.get()) == 0) {
+    // A signature alone would go out as a mail.
+    WarnUnsigned("standard input is empty");
+  } else if (SignedOrEncrypted(message.get())) {
+    // A signature inserted into a signed or encrypted message would break it.
+  } else if (!AddSignature(options, message.get(), lineEnds, signedMessage, why)) {
+    WarnUnsigned(why);
+  }
+  std::FILE* outgoing = signedMessage ? signedMessage.get() : message.get();
+  cause = os::ExecWithInput(path, program, arguments.operands, outgoing, startDirectory);
+  return Report(FileFailure("cannot run " + program, cause));
 }
 
 }  // namespace

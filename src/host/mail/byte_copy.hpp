@@ -18,6 +18,11 @@ struct CopyFault {
 // `to`; false with the fault when a read or a write failed.
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault);
 
+// CopyStream, false with a one-line reason that names the side that failed
+// by its name here.
+bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, const std::string& toName,
+               LineEnds lineEnds, std::string& why);
+
 // Copies the file at `from` to `to`, which a failure names `toName`; false
 // with a one-line reason that names the file and the cause.
 bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds, std::string& why);

@@ -107,13 +107,43 @@ class PrivateTempDir {
   std::string path_;
 };
 
-// --- Other programs --------------------------------------------------------
+// --- Sendmail: nameless files, and becoming PROGRAM -------------------------
+// The sendmail command keeps each form of the mail in a file that has no
+// name, so that nothing is left behind whatever ends the process, and then
+// becomes PROGRAM, so that a signal, the exit status and the timing are
+// PROGRAM's own. POSIX only: on Windows each call fails with ENOSYS.
 
-// Runs `program` (looked up in PATH when it has no slash) with `arguments`,
-// standard input read from the file `inputPath`, and waits for it. Sets
-// `status` to its exit status, or to 128 + the signal when a signal ended
-// it; an error when it could not be started or waited for.
-std::error_code RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& inputPath, int& status);
+// The system's temporary directory: $TMPDIR when it is set and not empty,
+// else /tmp, made absolute against the current directory.
+std::string TemporaryDirectory();
+
+// A new empty file in TemporaryDirectory(), open to read and write, that no
+// directory names (O_TMPFILE; where the file system has none, a file
+// removed as soon as it is made, the signals held between). It goes when
+// it is closed. Null with the cause.
+std::FILE* OpenNamelessFile(std::error_code& cause);
+
+// A path that opens `file` again (/proc/self/fd/N) for code that takes
+// paths, such as the plug-in: each open is a file of its own offset, and
+// opening it to write with O_TRUNC empties it.
+std::string NamelessFilePath(std::FILE* file);
+
+// The file that exec will run for `program`: a name without a slash looked
+// up in PATH (/bin:/usr/bin when unset), as a shell does, an empty entry
+// being the current directory; a relative entry, or a relative path, made
+// absolute against the current directory, since start-up changes it.
+// ENOENT when there is none, EACCES when the one found may not be run.
+std::error_code FindProgram(const std::string& program, std::string& path);
+
+// The current directory, held open so that PROGRAM can start in it; -1
+// when it cannot be (PROGRAM then starts wherever the host is).
+int OpenCurrentDirectory();
+
+// Replaces this process with the program at `path`, called `program` (its
+// argv[0], as the client named it) with `arguments`, in `directory` (from
+// OpenCurrentDirectory) and with `input` as its standard input from the
+// start. Returns only when that fails, with the cause.
+std::error_code ExecWithInput(const std::string& path, const std::string& program,
+                              const std::vector<std::string>& arguments, std::FILE* input, int directory);
 
 }  // namespace corvalith::host::os

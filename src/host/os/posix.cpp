@@ -2,20 +2,17 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/os/os.hpp"
-
-extern char** environ;
 
 namespace corvalith::host::os {
 
@@ -159,6 +156,24 @@ void Arm() {
   }
 }
 
+// Holds the signals that end a run until it goes: for the moment between
+// making a file and being ready to remove it.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kSignals) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 }  // namespace
 
 std::error_code PrivateTempDir::Make() {
@@ -173,11 +188,7 @@ std::error_code PrivateTempDir::Make() {
   if (name.size() + 32 >= PATH_MAX) return Errno(ENAMETOOLONG);
   // A signal between making the directory and arming the handler would
   // leave it behind: the signals wait until both are done.
-  sigset_t held;
-  sigset_t before;
-  sigemptyset(&held);
-  for (int signal : kSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &before);
+  HeldSignals held;
   std::error_code error;
   if (mkdtemp(name.data()) != nullptr) {  // mode 0700
     path_ = name;
@@ -188,7 +199,6 @@ std::error_code PrivateTempDir::Make() {
   } else {
     error = LastError();
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   return error;
 }
 
@@ -209,26 +219,101 @@ PrivateTempDir::~PrivateTempDir() {
   for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
 }
 
-std::error_code RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& inputPath, int& status) {
+// --- Sendmail: nameless files, and becoming PROGRAM -------------------------
+
+std::string TemporaryDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return AbsolutePath(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+}
+
+namespace {
+
+// A file that is made and at once removed: a signal between the two would
+// leave it behind, so the signals that can be held wait until both are done.
+int OpenRemovedFile(const std::string& directory) {
+  std::string name = directory + "/corvalith-XXXXXX";
+  HeldSignals held;
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+// True when `path` is a file that this user may run.
+std::error_code Runnable(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return LastError();
+  if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return Errno(EACCES);
+  return {};
+}
+
+}  // namespace
+
+std::FILE* OpenNamelessFile(std::error_code& cause) {
+  const std::string directory = TemporaryDirectory();
+  int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // These say the file system (or the kernel) has no O_TMPFILE.
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = OpenRemovedFile(directory);
+  if (fd < 0) {
+    cause = LastError();
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) {
+    cause = LastError();
+    close(fd);
+  }
+  return file;
+}
+
+std::string NamelessFilePath(std::FILE* file) { return "/proc/self/fd/" + std::to_string(fileno(file)); }
+
+std::error_code FindProgram(const std::string& program, std::string& path) {
+  if (program.find('/') != std::string::npos) {
+    path = AbsolutePath(program);
+    return Runnable(path);
+  }
+  const char* list = std::getenv("PATH");
+  const std::string entries = list != nullptr ? list : "/bin:/usr/bin";
+  std::error_code found = Errno(ENOENT);
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = std::min(entries.find(':', start), entries.size());
+    const std::string directory = entries.substr(start, colon - start);
+    const std::string candidate = AbsolutePath((directory.empty() ? "." : directory) + "/" + program);
+    std::error_code why = Runnable(candidate);
+    if (!why) {
+      path = candidate;
+      return {};
+    }
+    // As a shell says: one that is there but may not be run is the reason,
+    // unless a later entry has one that may.
+    if (why == std::errc::permission_denied) found = why;
+    if (colon == entries.size()) return found;
+    start = colon + 1;
+  }
+}
+
+int OpenCurrentDirectory() { return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+std::error_code ExecWithInput(const std::string& path, const std::string& program,
+                              const std::vector<std::string>& arguments, std::FILE* input, int directory) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY, 0);
-  pid_t child = 0;
-  int error = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return Errno(error);
-  int waited = 0;
-  while (waitpid(child, &waited, 0) < 0) {
-    if (errno != EINTR) return LastError();
-  }
-  status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
-  return {};
+  // What the host printed must not reach PROGRAM's streams a second time.
+  std::fflush(nullptr);
+  const int fd = fileno(input);
+  if (lseek(fd, 0, SEEK_SET) != 0) return LastError();
+  // dup2 leaves the copy open across exec; a file already at 0 is opened
+  // close-on-exec and must lose that.
+  if (fd == STDIN_FILENO ? fcntl(fd, F_SETFD, 0) != 0 : dup2(fd, STDIN_FILENO) < 0) return LastError();
+  // Only a missing directory could fail this, and the mail matters more
+  // than where PROGRAM starts.
+  if (directory >= 0 && fchdir(directory) != 0) errno = 0;
+  execv(path.c_str(), argv.data());
+  return LastError();
 }
 
 }  // namespace corvalith::host::os

@@ -166,8 +166,24 @@ PrivateTempDir::~PrivateTempDir() {
   gFileCount = 0;
 }
 
-std::error_code RunWithInput(const std::string&, const std::vector<std::string>&, const std::string&, int&) {
-  // The sendmail command is for POSIX mail tools.
+// --- Sendmail: nameless files, and becoming PROGRAM -------------------------
+// The sendmail command is for POSIX mail tools.
+
+std::string TemporaryDirectory() { return {}; }
+
+std::FILE* OpenNamelessFile(std::error_code& cause) {
+  cause = Errno(ENOSYS);
+  return nullptr;
+}
+
+std::string NamelessFilePath(std::FILE*) { return {}; }
+
+std::error_code FindProgram(const std::string&, std::string&) { return Errno(ENOSYS); }
+
+int OpenCurrentDirectory() { return -1; }
+
+std::error_code ExecWithInput(const std::string&, const std::string&, const std::vector<std::string>&, std::FILE*,
+                              int) {
   return Errno(ENOSYS);
 }
 
