@@ -87,14 +87,12 @@ bool AddSignature(const Options& options, std::FILE* message, LineEnds lineEnds,
     ready = std::move(translated);
     return true;
   }
-  NamelessFile lf = MakeNamelessFile(cause);
-  if (!lf) {
-    why = CannotMakeFile(cause).what;
+  CopyFault fault;
+  if (!MakeLfInPlace(translated.get(), fault)) {
+    why = "cannot make the line ends LF: " + fault.why;
     return false;
   }
-  std::rewind(chosen);
-  if (!CopyNamed(chosen, "the signed message", lf.get(), "the signed message", lineEnds, why)) return false;
-  ready = std::move(lf);
+  ready = std::move(translated);
   return true;
 }
 
@@ -114,25 +112,31 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
   const int startDirectory = os::OpenCurrentDirectory();
 
   // Nothing is lost before the exec: a client whose sendmail fails keeps
-  // the message.
+  // the message. A plain file from its start (neomutt gives one) is read
+  // where it is; anything else, a pipe, is saved first.
   std::error_code cause;
-  NamelessFile message = MakeNamelessFile(cause);
-  if (!message) return Report(CannotMakeFile(cause));
   std::string why;
-  if (!CopyNamed(stdin, "standard input", message.get(), "a temporary file", LineEnds::kAsTheyAre, why)) {
-    return Report(FileFailure(why));
+  NamelessFile saved{nullptr, std::fclose};
+  std::FILE* message = stdin;
+  if (!os::IsPlainFile(stdin) || std::ftell(stdin) != 0) {
+    saved = MakeNamelessFile(cause);
+    if (!saved) return Report(CannotMakeFile(cause));
+    if (!CopyNamed(stdin, "standard input", saved.get(), "a temporary file", LineEnds::kAsTheyAre, why)) {
+      return Report(FileFailure(why));
+    }
+    message = saved.get();
   }
 
   NamelessFile signedMessage{nullptr, std::fclose};
-  if (std::ftell(message.get()) == 0) {
+  if (std::fseek(message, 0, SEEK_END) == 0 && std::ftell(message) == 0) {
     // A signature alone would go out as a mail.
     WarnUnsigned("standard input is empty");
-  } else if (SignedOrEncrypted(message.get())) {
+  } else if (SignedOrEncrypted(message)) {
     // A signature inserted into a signed or encrypted message would break it.
-  } else if (!AddSignature(options, message.get(), lineEnds, signedMessage, why)) {
+  } else if (!AddSignature(options, message, lineEnds, signedMessage, why)) {
     WarnUnsigned(why);
   }
-  std::FILE* outgoing = signedMessage ? signedMessage.get() : message.get();
+  std::FILE* outgoing = signedMessage ? signedMessage.get() : message;
   cause = os::ExecWithInput(path, program, arguments.operands, outgoing, startDirectory);
   return Report(FileFailure("cannot run " + program, cause));
 }

@@ -53,6 +53,40 @@ bool Fail(CopyFault& fault, bool inRead) {
 
 }  // namespace
 
+namespace {
+
+// The pieces of a copy, read one after another into one buffer; made LF
+// as they come when asked. One byte before each piece holds a CR kept back
+// from the one before, which then goes in front of it.
+class Pieces {
+ public:
+  static constexpr size_t kSize = 256 * 1024;
+
+  explicit Pieces(LineEnds lineEnds) : buffer_(1 + kSize), lf_(lineEnds == LineEnds::kLf) {}
+
+  // Where the next piece is read to, kSize bytes.
+  char* Space() { return buffer_.data() + 1; }
+
+  // The piece of `got` bytes just read, made ready to write: its start in
+  // `bytes`, and its size. `last`: nothing follows it.
+  size_t Ready(size_t got, bool last, char*& bytes) {
+    bytes = Space();
+    if (!lf_) return got;
+    if (heldCr_) {
+      *--bytes = '\r';
+      ++got;
+    }
+    return DropCrBeforeLf(bytes, got, last, heldCr_);
+  }
+
+ private:
+  std::vector<char> buffer_;
+  bool lf_;
+  bool heldCr_ = false;
+};
+
+}  // namespace
+
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault) {
   // Bytes as they are go from file to file, or to a pipe, inside the
   // kernel, as cat does: a large message is not copied through here twice.
@@ -68,31 +102,50 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
     }
     if (copied) return true;
   }
-  // One byte before each piece holds a CR kept back from the one before,
-  // which then goes in front of it.
-  constexpr size_t kPiece = 256 * 1024;
-  std::vector<char> buffer(1 + kPiece);
-  bool heldCr = false;
+  Pieces pieces(lineEnds);
   for (;;) {
     errno = 0;
-    const size_t got = std::fread(buffer.data() + 1, 1, kPiece, from);
+    const size_t got = std::fread(pieces.Space(), 1, Pieces::kSize, from);
     if (std::ferror(from)) return Fail(fault, true);
-    const bool last = got < kPiece;
-    char* bytes = buffer.data() + 1;
-    size_t size = got;
-    if (lineEnds == LineEnds::kLf) {
-      if (heldCr) {
-        *--bytes = '\r';
-        ++size;
-      }
-      size = DropCrBeforeLf(bytes, size, last, heldCr);
-    }
+    const bool last = got < Pieces::kSize;
+    char* bytes = nullptr;
+    const size_t size = pieces.Ready(got, last, bytes);
     errno = 0;
     if (size > 0 && std::fwrite(bytes, 1, size, to) != size) return Fail(fault, false);
     if (last) break;
   }
   errno = 0;
   if (std::fflush(to) != 0) return Fail(fault, false);
+  return true;
+}
+
+bool MakeLfInPlace(std::FILE* file, CopyFault& fault) {
+  // Never longer than what was read: each piece goes back behind where the
+  // next is read, into pages the file has already.
+  Pieces pieces(LineEnds::kLf);
+  long readAt = 0;
+  long writeAt = 0;
+  for (;;) {
+    errno = 0;
+    if (std::fseek(file, readAt, SEEK_SET) != 0) return Fail(fault, true);
+    const size_t got = std::fread(pieces.Space(), 1, Pieces::kSize, file);
+    if (std::ferror(file)) return Fail(fault, true);
+    readAt += static_cast<long>(got);
+    const bool last = got < Pieces::kSize;
+    char* bytes = nullptr;
+    const size_t size = pieces.Ready(got, last, bytes);
+    errno = 0;
+    if (std::fseek(file, writeAt, SEEK_SET) != 0) return Fail(fault, false);
+    if (size > 0 && std::fwrite(bytes, 1, size, file) != size) return Fail(fault, false);
+    writeAt += static_cast<long>(size);
+    if (last) break;
+  }
+  errno = 0;
+  if (std::fflush(file) != 0) return Fail(fault, false);
+  if (std::error_code error = os::TruncateFile(file, writeAt)) {
+    fault = {false, error.message()};
+    return false;
+  }
   return true;
 }
 

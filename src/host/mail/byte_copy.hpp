@@ -18,6 +18,10 @@ struct CopyFault {
 // `to`; false with the fault when a read or a write failed.
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault);
 
+// Makes the CR LF line ends of `file`, open to read and write, LF where it
+// stands, and cuts it to its new size; false with the fault.
+bool MakeLfInPlace(std::FILE* file, CopyFault& fault);
+
 // CopyStream, false with a one-line reason that names the side that failed
 // by its name here.
 bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, const std::string& toName,

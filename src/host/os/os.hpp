@@ -128,6 +128,9 @@ std::FILE* OpenNamelessFile(std::error_code& cause);
 // opening it to write with O_TRUNC empties it.
 std::string NamelessFilePath(std::FILE* file);
 
+// Cuts `file` to its first `size` bytes.
+std::error_code TruncateFile(std::FILE* file, long size);
+
 // The file that exec will run for `program`: a name without a slash looked
 // up in PATH (/bin:/usr/bin when unset), as a shell does, an empty entry
 // being the current directory; a relative entry, or a relative path, made

@@ -267,6 +267,11 @@ std::FILE* OpenNamelessFile(std::error_code& cause) {
 
 std::string NamelessFilePath(std::FILE* file) { return "/proc/self/fd/" + std::to_string(fileno(file)); }
 
+std::error_code TruncateFile(std::FILE* file, long size) {
+  if (std::fflush(file) != 0 || ftruncate(fileno(file), size) != 0) return LastError();
+  return {};
+}
+
 std::error_code FindProgram(const std::string& program, std::string& path) {
   if (program.find('/') != std::string::npos) {
     path = AbsolutePath(program);
