@@ -3,17 +3,27 @@
 # the mail: a capturing PROGRAM keeps what it was given, arguments and
 # message, and exits with the status it is told. Signed and encrypted
 # messages, and every failure, must reach it unchanged; last, neomutt in
-# batch mode sends a message through it.
+# batch mode and git send-email send through it, as the README says.
 # Usage: sendmail_test.sh HOST EXAMPLES
 host="$1"
 examples="$2"
 . "$(dirname "$0")/helpers.sh"
 
+# Like sendmail, the capture stops at a line holding only "." unless -i or
+# -oi is among its arguments. It notes its process, its directory and what
+# the temporary directory holds while it runs.
 capture="$work/capture"
 cat >"$capture" <<EOF
 #!/bin/sh
 printf '%s\n' "\$@" >"$work/sent.args"
-cat >"$work/sent.eml"
+echo \$\$ >"$work/sent.pid"
+pwd >"$work/sent.pwd"
+ls -A "\$TMPDIR" >"$work/sent.tmp"
+dots=yes
+for word in "\$@"; do
+  case \$word in -i | -oi) dots=no ;; esac
+done
+if [ \$dots = yes ]; then sed '/^\.\$/Q' >"$work/sent.eml"; else cat >"$work/sent.eml"; fi
 [ -z "\${CAPTURE_SIGNAL:-}" ] || kill -"\$CAPTURE_SIGNAL" \$\$
 exit \${CAPTURE_STATUS:-0}
 EOF
@@ -24,14 +34,28 @@ mkdir "$TMPDIR"
 # The one run without --config-dir must not touch the user's own.
 export XDG_CONFIG_HOME="$work/xdg"
 
-# send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`.
+# send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`, as
+# a file on standard input (neomutt gives one), or through a pipe when
+# $piped is set (git send-email uses one).
 send() {
   case_name="$1"; want="$2"; message="$3"; shift 3
-  rm -f "$work/sent.args" "$work/sent.eml"
-  "$host" --config-dir "$work/config" sendmail "$@" <"$message" >"$work/out" 2>"$work/err"
+  rm -f "$work/sent.args" "$work/sent.eml" "$work/sent.pid" "$work/sent.tmp"
+  if [ -n "${piped:-}" ]; then
+    cat "$message" | "$host" --config-dir "$work/config" sendmail "$@" >"$work/out" 2>"$work/err" &
+  else
+    "$host" --config-dir "$work/config" sendmail "$@" <"$message" >"$work/out" 2>"$work/err" &
+  fi
+  pid=$!
+  wait "$pid"
   got=$?
   [ "$got" = "$want" ] || fail "exit $got, expected $want"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+  # The host became PROGRAM: one process, and nothing of the host's in the
+  # temporary directory while PROGRAM ran.
+  if [ -e "$work/sent.pid" ]; then
+    [ "$(cat "$work/sent.pid")" = "$pid" ] || fail "PROGRAM ran as a process of its own"
+    [ ! -s "$work/sent.tmp" ] || fail "while PROGRAM ran, the temporary directory held $(cat "$work/sent.tmp")"
+  fi
 }
 sent_is() { same "$work/sent.eml" "$1"; }
 args_are() { [ "$(cat "$work/sent.args")" = "$(printf '%s\n' "$@")" ] || fail "PROGRAM got: $(cat "$work/sent.args")"; }
@@ -46,10 +70,14 @@ crlf 'Subject: test' '' 'Hello' >"$work/plain.eml"
 { printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$work/config/Corvalith/home.txt"; } >"$work/plain.lf"
 { cat "$work/plain.eml"; printf '\r\n'; cat "$work/config/Corvalith/home.txt"; } >"$work/plain.crlf"
 
-send "LF by default, arguments unchanged" 0 "$work/plain.eml" --sendmail="$capture" -oi -f 'a b@example.com' -- bob@example.com
-sent_is "$work/plain.lf"
-args_are -oi -f 'a b@example.com' -- bob@example.com
-quiet
+for piped in "" yes; do
+  send "LF by default, arguments unchanged${piped:+, through a pipe}" 0 "$work/plain.eml" --sendmail="$capture" \
+    -oi -f 'a b@example.com' -- bob@example.com
+  sent_is "$work/plain.lf"
+  args_are -oi -f 'a b@example.com' -- bob@example.com
+  quiet
+done
+piped=
 send "--crlf, --sendmail PROGRAM, -- kept" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
 sent_is "$work/plain.crlf"
 args_are -- --crlf -t
@@ -87,6 +115,64 @@ send "PROGRAM killed by a signal" 143 "$work/plain.eml" --sendmail="$capture"
 unset CAPTURE_SIGNAL
 send "PROGRAM that does not start" 6 "$work/plain.eml" --sendmail="$work/none"
 [ "$(cat "$work/err")" = "corvalith-host: cannot run $work/none: No such file or directory" ] || fail "the error"
+# Found but not to be run, or refused by exec itself once the signature is
+# in: the client hears of it and keeps the mail.
+: >"$work/not-executable"
+printf 'no program\n' >"$work/not-a-program"
+chmod +x "$work/not-a-program"
+while IFS='|' read -r name program error; do
+  send "$name" 6 "$work/plain.eml" --sendmail="$program" -oi bob@example.com
+  [ ! -e "$work/sent.eml" ] || fail "something was sent"
+  one_line_error "^corvalith-host: cannot run $program: $error\$"
+done <<ROWS
+PROGRAM not in PATH|corvalith-no-such-program|No such file or directory
+PROGRAM that may not be run|$work/not-executable|Permission denied
+PROGRAM that exec refuses|$work/not-a-program|Exec format error
+ROWS
+
+# Empty standard input goes as it is, with a warning: with a signature it
+# would be a mail of the signature alone.
+: >"$work/empty.eml"
+for piped in "" yes; do
+  send "empty standard input${piped:+, through a pipe}" 0 "$work/empty.eml" --sendmail="$capture" -oi bob@example.com
+  [ -e "$work/sent.eml" ] && [ ! -s "$work/sent.eml" ] || fail "PROGRAM did not get it empty"
+  one_line_error '^corvalith-host: warning: standard input is empty; the message goes out without a signature$'
+done
+piped=
+
+# A relative PROGRAM, or a relative PATH entry, is the client's: found from
+# the directory the host was started in (start-up moves to the
+# configuration directory), where PROGRAM then starts.
+mkdir -p "$work/client/bin"
+cp "$capture" "$work/client/bin/capture-here"
+started_in=$(pwd)
+cd "$work/client" || exit 1
+send "relative PROGRAM" 0 "$work/plain.eml" --sendmail=bin/capture-here -oi bob@example.com
+sent_is "$work/plain.lf"
+[ "$(cat "$work/sent.pwd")" = "$work/client" ] || fail "PROGRAM started in $(cat "$work/sent.pwd")"
+saved_path=$PATH
+PATH="bin:$PATH"
+send "relative PATH entry" 0 "$work/plain.eml" --sendmail=capture-here -oi bob@example.com
+PATH=$saved_path
+sent_is "$work/plain.lf"
+cd "$started_in" || exit 1
+
+# Line ends made LF byte for byte, over several of the host's pieces: a
+# body of CRs, LFs and CR LF pairs at random goes out as the plug-in wrote
+# it (--crlf), with each CR LF made LF.
+python3 - "$work/random.eml" <<'PY'
+import random, sys
+random.seed(16)
+body = bytes(random.choices(b"ab\r\n", k=1100000))
+open(sys.argv[1], "wb").write(b"Subject: line ends\r\n\r\n" + body)
+PY
+send "random line ends, --crlf" 0 "$work/random.eml" --crlf --sendmail="$capture" -oi
+quiet
+mv "$work/sent.eml" "$work/random.crlf"
+send "random line ends" 0 "$work/random.eml" --sendmail="$capture" -oi
+quiet
+python3 -c 'import sys; a, b = (open(f, "rb").read() for f in sys.argv[1:]); sys.exit(a.replace(b"\r\n", b"\n") != b)' \
+  "$work/random.crlf" "$work/sent.eml" || fail "not the plug-in's output with CR LF made LF"
 
 # Signed and encrypted messages, byte for byte; each would otherwise take a
 # signature in its text/plain part.
@@ -141,23 +227,77 @@ sent_is "$work/plain.eml"
 warned
 grep -qF "cannot use the configuration directory" "$work/err" || fail "the warning does not name the directory"
 
-# neomutt in batch mode, with the host as its sendmail.
-case_name="neomutt"
-mkdir "$work/home"
-cat >"$work/muttrc" <<EOF
-set sendmail="$host --config-dir $work/config sendmail --sendmail=$capture"
-set from="Alice <alice@example.com>"
-set use_envelope_from=yes
-set copy=no
+# The README's recipes, word for word, with `corvalith-host` on PATH being
+# the built host with the capture as its PROGRAM and no other change; the
+# settings in the default place, fresh for each.
+mkdir -p "$work/bin" "$work/home"
+cat >"$work/bin/corvalith-host" <<EOF
+#!/bin/sh
+[ "\$1" = sendmail ] || exit 64
+shift
+exec "$host" sendmail --sendmail="$capture" "\$@"
 EOF
-: >"$work/err"
-printf 'Hello Bob\n' | HOME="$work/home" neomutt -n -F "$work/muttrc" -s "Lunch" -- bob@example.com \
-  >"$work/out" 2>"$work/err" || fail "neomutt: exit $?"
-args_are -f alice@example.com -- bob@example.com
-grep -q '^Subject: Lunch$' "$work/sent.eml" || fail "the header did not arrive"
-{ printf 'Hello Bob\n\n'; tr -d '\r' <"$work/config/Corvalith/home.txt"; } >"$work/neomutt.body"
-sed '1,/^$/d' "$work/sent.eml" >"$work/sent.body"
-cmp -s "$work/sent.body" "$work/neomutt.body" || { fail "the body"; cat "$work/sent.body"; }
-if grep -q "$(printf '\r')" "$work/sent.eml"; then fail "CR in what sendmail got"; fi
+chmod +x "$work/bin/corvalith-host"
+# as_user COMMAND...: COMMAND as a user with the README's set-up would run it.
+as_user() {
+  rm -rf "$work/home/.config" "$work/sent.args" "$work/sent.eml"
+  mkdir -p "$work/home/.config"
+  cp -r "$examples/config/Corvalith" "$work/home/.config/"
+  HOME="$work/home" XDG_CONFIG_HOME= PATH="$work/bin:$PATH" "$@" >"$work/out" 2>"$work/err"
+}
+signature_lf() { tr -d '\r' <"$examples/config/Corvalith/home.txt"; }
+
+# neomutt in batch mode. Without -oi a body line holding only "." ends the
+# mail at sendmail, signature and all, while neomutt reports it sent: the
+# README's line has -oem -oi, as neomutt's own default does.
+printf 'Hello Bob\n.\nSee you\n' >"$work/dot.body"
+while IFS='|' read -r name line args want; do
+  case_name="neomutt, $name"
+  printf '%s\n' "$line" 'set from="Alice <alice@example.com>"' 'set use_envelope_from=yes' 'set copy=no' \
+    >"$work/home/muttrc"
+  as_user neomutt -n -F "$work/home/muttrc" -s "Lunch" -- bob@example.com <"$work/dot.body" || fail "neomutt: exit $?"
+  # shellcheck disable=SC2086 # the words are split on purpose
+  args_are $args
+  grep -q '^Subject: Lunch$' "$work/sent.eml" || fail "the header did not arrive"
+  case $want in
+    whole) { cat "$work/dot.body"; echo; signature_lf; } >"$work/want.body" ;;
+    cut) printf 'Hello Bob\n' >"$work/want.body" ;;
+  esac
+  sed '1,/^$/d' "$work/sent.eml" >"$work/sent.body"
+  cmp -s "$work/sent.body" "$work/want.body" || { fail "the body"; cat "$work/sent.body"; }
+  if grep -q "$(printf '\r')" "$work/sent.eml"; then fail "CR in what sendmail got"; fi
+done <<ROWS
+the README's line|set sendmail="corvalith-host sendmail -oem -oi"|-oem -oi -f alice@example.com -- bob@example.com|whole
+the line without -oi cuts at the dot|set sendmail="corvalith-host sendmail"|-f alice@example.com -- bob@example.com|cut
+ROWS
+
+# git send-email with the README's two settings: `git am` applies the mail
+# that arrived, and it is signed.
+export GIT_CONFIG_NOSYSTEM=1
+# send_patch NAME FILE OLD NEW: a commit that changes FILE from OLD to NEW,
+# sent to bob and applied.
+send_patch() {
+  case_name="git send-email, $1"
+  rm -rf "$work/repo" "$work/applied"
+  git init -q "$work/repo"
+  printf '%s\n' "$3" >"$work/repo/$2"
+  git -C "$work/repo" add "$2"
+  git -C "$work/repo" -c user.name=Alice -c user.email=alice@example.com commit -qm "Add $2"
+  printf '%s\n' "$4" >"$work/repo/$2"
+  git -C "$work/repo" -c user.name=Alice -c user.email=alice@example.com commit -qam "Change $2"
+  as_user sh -c 'git config --global sendemail.sendmailCmd "corvalith-host sendmail" &&
+    git config --global format.signature "" &&
+    git -C "$1" send-email --confirm=never --suppress-cc=all --from="Alice <alice@example.com>" --to=bob@example.com -1' \
+    sh "$work/repo" || fail "git send-email: exit $?"
+  args_are -i bob@example.com
+  git clone -q "$work/repo" "$work/applied"
+  git -C "$work/applied" reset -q --hard HEAD~1
+  git -C "$work/applied" -c user.name=Bob -c user.email=bob@example.com am -q "$work/sent.eml" >"$work/out" 2>"$work/err" ||
+    fail "git am: exit $?"
+  printf '%s\n' "$4" >"$work/want"
+  same "$work/applied/$2" "$work/want"
+}
+send_patch "a text file" notes.txt Hello "Hello there"
+grep -qxF -- "$(signature_lf | sed -n 2p)" "$work/sent.eml" || fail "no signature"
 
 finish "sendmail passes every message on"
