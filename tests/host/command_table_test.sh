@@ -132,10 +132,10 @@ same "$work/run/o.eml" "$work/m.want"
 rm "$work/run/link.eml"
 run "--lf" 0 /dev/null --config-dir "$config" translate --lf m.eml o.eml
 same "$work/run/o.eml" "$work/m.want-lf"
-# The host copies in 64 KiB chunks: the first ends with the CR of a CR LF
+# The host copies in 256 KiB pieces: the first ends with the CR of a CR LF
 # pair, the second with a lone CR, which stays.
 xs() { head -c "$1" /dev/zero | tr '\0' x; }
-{ printf 'Subject: t\r\n\r\n'; xs $((65535 - 14)); printf '\r\n'; xs $((131071 - 65537)); printf '\ry\r\n'; } \
+{ printf 'Subject: t\r\n\r\n'; xs $((262143 - 14)); printf '\r\n'; xs $((524287 - 262145)); printf '\ry\r\n'; } \
   >"$work/run/long.eml"
 { cat "$work/run/long.eml"; printf '\r\n'; cat "$work/config/Corvalith/home.txt"; } | sed 's/\r$//' >"$work/long.want-lf"
 run "--lf across chunks" 0 /dev/null --config-dir "$config" translate --lf long.eml o.eml

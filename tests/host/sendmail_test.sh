@@ -157,20 +157,32 @@ PATH=$saved_path
 sent_is "$work/plain.lf"
 cd "$started_in" || exit 1
 
-# Line ends made LF byte for byte, over several of the host's pieces: a
-# body of CRs, LFs and CR LF pairs at random goes out as the plug-in wrote
-# it (--crlf), with each CR LF made LF.
+# Line ends made LF byte for byte, over several of the host's 256 KiB
+# pieces: a body of CRs, LFs and CR LF pairs at random goes out as the
+# plug-in wrote it (--crlf), with each CR LF made LF. The plug-in writes
+# what stands before the first lone LF where it stands, so the pieces' ends
+# fall on a CR LF pair, a lone CR, and a CR before a CR LF pair.
 python3 - "$work/random.eml" <<'PY'
-import random, sys
+import random, re, sys
 random.seed(16)
-body = bytes(random.choices(b"ab\r\n", k=1100000))
-open(sys.argv[1], "wb").write(b"Subject: line ends\r\n\r\n" + body)
+piece = 256 * 1024
+tokens = [b"a", b"b", b"\r", b"\r\n"]
+data = bytearray(b"Subject: line ends\r\n\r\n")
+while len(data) < 3 * piece + 8:
+    data += random.choice(tokens)
+data[piece - 1 : piece + 2] = b"\r\ny"
+data[2 * piece - 1 : 2 * piece + 1] = b"\ry"
+data[3 * piece - 1 : 3 * piece + 3] = b"\r\r\ny"
+assert not re.search(rb"(?<!\r)\n", data)
+data += bytes(random.choices(b"ab\r\n", k=300000))
+open(sys.argv[1], "wb").write(data)
 PY
 send "random line ends, --crlf" 0 "$work/random.eml" --crlf --sendmail="$capture" -oi
 quiet
 mv "$work/sent.eml" "$work/random.crlf"
 send "random line ends" 0 "$work/random.eml" --sendmail="$capture" -oi
 quiet
+cmp -n $((3 * 262144 + 3)) "$work/random.crlf" "$work/random.eml" || fail "the plug-in moved the pieces' ends"
 python3 -c 'import sys; a, b = (open(f, "rb").read() for f in sys.argv[1:]); sys.exit(a.replace(b"\r\n", b"\n") != b)' \
   "$work/random.crlf" "$work/sent.eml" || fail "not the plug-in's output with CR LF made LF"
 
