@@ -23,7 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALITH_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends on the C and C++ libraries the binaries were linked with
-# (dpkg-shlibdeps, from dpkg-dev).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# (cmake/debian-depends.cmake, when cpack runs).
+set(CPACK_CORVALITH_BINARIES "${CMAKE_BINARY_DIR}/bin/corvalith-host" "${CMAKE_BINARY_DIR}/bin/libcorvalith.so")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/debian-depends.cmake")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
