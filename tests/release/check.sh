@@ -107,6 +107,11 @@ cmp -s "$work/installed-out.txt" "$work/expected.txt" \
 [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1.gz" 2>&1 >/dev/null)" ] \
   || fail "the installed man page does not render cleanly"
 
+# The README's uninstall line takes away every file `cmake --install` put in.
+cmake --install build/release-native --prefix "$work/cmake-prefix" >/dev/null
+xargs rm -f <build/release-native/install_manifest.txt
+[ -z "$(find "$work/cmake-prefix" -type f)" ] || fail "install_manifest.txt leaves: $(find "$work/cmake-prefix" -type f)"
+
 # The Debian package: the install tree under /usr, every entry root's.
 listing=$(dpkg-deb -c "dist/$deb") || fail "dpkg-deb cannot read $deb"
 actual=$(echo "$listing" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
