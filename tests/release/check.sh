@@ -120,7 +120,7 @@ echo "$listing" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' || fail "
 for field in Package=corvalith Version=$version Architecture=amd64 Section=mail; do
   [ "$(dpkg-deb -f "dist/$deb" "${field%%=*}")" = "${field#*=}" ] || fail "the .deb's ${field%%=*} is not ${field#*=}"
 done
-dpkg-deb -f "dist/$deb" Depends | grep -q 'libstdc++6' || fail "the .deb does not depend on the C++ library"
+[[ "$(dpkg-deb -f "dist/$deb" Depends)" == *libstdc++6* ]] || fail "the .deb does not depend on the C++ library"
 # Lintian, from Debian: no error; its warnings are shown.
 echo "=== lintian $deb ==="
 lint_status=0
@@ -134,7 +134,7 @@ dpkg-deb -x "dist/$deb" "$work/debroot"
 mkdir "$work/debxdg"
 cp -r "$work/debroot/usr/share/doc/corvalith/examples/config/Corvalith" "$work/debxdg/"
 debhost="$work/debroot/usr/bin/corvalith-host"
-"$debhost" --version | head -n 1 | grep -qx "corvalith-host $version" || fail "the .deb's host is not version $version"
+"$debhost" --version | sed -n 1p | grep -qx "corvalith-host $version" || fail "the .deb's host is not version $version"
 out=$(cd / && "$debhost" --config-dir "$work/debxdg" info) || fail "the .deb's corvalith-host info failed: $out"
 echo "$out" | grep -q "^library: $work/debroot/usr/bin/../lib/corvalith/libcorvalith.so" \
   || fail "the .deb's host did not load the .deb's library: $out"
@@ -144,7 +144,7 @@ cmp -s "$work/deb-out.txt" "$work/expected.txt" || fail "the .deb's host transla
 docs="$work/debroot/usr/share/doc/corvalith"
 head -n 1 "$docs/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   || fail "the copyright file is not in Debian's machine-readable format"
-zcat "$docs/changelog.gz" | head -n 1 | grep -q "^corvalith ($version) " || fail "changelog.gz does not begin with $version"
+zcat "$docs/changelog.gz" | sed -n 1p | grep -q "^corvalith ($version) " || fail "changelog.gz does not begin with $version"
 # gzip -9n: no name (flags 0), no time, the best compression (extra flags 2).
 for gz in "$docs/changelog.gz" "$work/debroot/usr/share/man/man1/corvalith-host.1.gz"; do
   [ "$(head -c 9 "$gz" | od -An -tx1 | tr -d ' \n')" = 1f8b08000000000002 ] || fail "$gz is not compressed with gzip -9n"
@@ -155,12 +155,16 @@ bash tests/release/completion_test.sh "$work/debroot/usr/share/bash-completion/c
   || { cat "$work/completion.log"; fail "the .deb's bash completion does not complete"; }
 # Hardened: relocations read-only and bound at start-up, fortified calls
 # in the host, and no library search path of the build's.
+# (Read whole first: grep -q would stop reading, and pipefail take readelf's SIGPIPE for a failure.)
 for binary in usr/bin/corvalith-host usr/lib/corvalith/libcorvalith.so; do
-  readelf -lW "$work/debroot/$binary" | grep -q GNU_RELRO || fail "$binary has no read-only relocations"
-  readelf -dW "$work/debroot/$binary" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$binary is not bound at start-up"
-  if readelf -dW "$work/debroot/$binary" | grep -q 'RPATH\|RUNPATH'; then fail "$binary has a library search path"; fi
+  headers=$(readelf -lW "$work/debroot/$binary")
+  dynamic=$(readelf -dW "$work/debroot/$binary")
+  echo "$headers" | grep -q GNU_RELRO || fail "$binary has no read-only relocations"
+  echo "$dynamic" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$binary is not bound at start-up"
+  if echo "$dynamic" | grep -q 'RPATH\|RUNPATH'; then fail "$binary has a library search path"; fi
 done
-readelf -sW --dyn-syms "$debhost" | grep -q '__[a-z_]*_chk' || fail "the host calls no fortified function"
+symbols=$(readelf -W --dyn-syms "$debhost")
+echo "$symbols" | grep -q '__[a-z]*printf_chk' || fail "the host calls no fortified function"
 
 # Reproducible: two clean clones of the commit, built apart, give the same
 # bytes, and no binary holds the path it was built in.
