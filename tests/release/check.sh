@@ -121,10 +121,10 @@ for field in Package=corvalith Version=$version Architecture=amd64 Section=mail;
   [ "$(dpkg-deb -f "dist/$deb" "${field%%=*}")" = "${field#*=}" ] || fail "the .deb's ${field%%=*} is not ${field#*=}"
 done
 [[ "$(dpkg-deb -f "dist/$deb" Depends)" == *libstdc++6* ]] || fail "the .deb does not depend on the C++ library"
-# Lintian, from Debian: no error; its warnings are shown.
+# Lintian, from Debian: no error; its warnings and notes are shown.
 echo "=== lintian $deb ==="
 lint_status=0
-lint=$(lintian --fail-on error --info "dist/$deb" 2>&1) || lint_status=$?
+lint=$(lintian --fail-on error --display-info "dist/$deb" 2>&1) || lint_status=$?
 echo "$lint" | grep -v '^running with root privileges' || true
 [ "$lint_status" -eq 0 ] || fail "lintian finds errors in $deb (exit $lint_status)"
 
