@@ -46,6 +46,11 @@ mkdir "$scratch/conf" && touch "$scratch/conf.txt" "$scratch/mail.eml"
 completes "$scratch/conf" --config-dir "$scratch/co"
 completes "$scratch/conf" --config-dir = "$scratch/co"
 completes "$scratch/mail.eml" translate "$scratch/ma"
+# sendmail's PROGRAM: a command, after "=" or as the next word.
+PATH="$scratch/bin:$PATH"
+mkdir "$scratch/bin" && printf '#!/bin/sh\n' >"$scratch/bin/corvalith-test-mta" && chmod +x "$scratch/bin/corvalith-test-mta"
+completes "corvalith-test-mta" sendmail --sendmail = corvalith-test-m
+completes "corvalith-test-mta" sendmail --sendmail corvalith-test-m
 
 if [ -n "${2:-}" ]; then
   commands=$("$2" --help | sed -n '/^commands:/,/^$/p' | sed -n 's/^  \([a-z][a-z]*\).*/\1/p' | LC_ALL=C sort | tr '\n' ' ')
