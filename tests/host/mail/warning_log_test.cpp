@@ -1,0 +1,3 @@
+#include "host/mail/warning_log.hpp"
+
+#include <gtest/gtest.h>
