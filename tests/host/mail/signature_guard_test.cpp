@@ -54,7 +54,7 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 // Each message goes through the plug-in's own translation, with a list of
 // one signature file, and then through the guard.
-class SignatureGuardTest : public test_support::CoreTest, public ::testing::WithParamInterface<GuardCase> {
+class GuardTest : public test_support::CoreTest {
  protected:
   std::string Translate(const std::string& message, const std::string& signature) {
     configDir = dir.path();
@@ -85,6 +85,8 @@ class SignatureGuardTest : public test_support::CoreTest, public ::testing::With
   std::string input = dir / "in.eml";
   std::string output = dir / "out.eml";
 };
+
+class SignatureGuardTest : public GuardTest, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(SignatureGuardTest, SendsTheExpectedBytes) {
   const GuardCase& c = GetParam();
@@ -259,6 +261,91 @@ const char kSmimeEnveloped[] =
     "\n"
     "MIAGCSqGSIb3DQEHA6CAMIACAQAxggFAMIIBPAIBADAkMBcxFTATBgNVBAMTDGV4YW1wbGUu\n";
 
+// neomutt with an attachment: the text part labelled 7bit.
+const char kSevenBitWithAttachment[] =
+    "Subject: report\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"nm\"\n"
+    "\n"
+    "--nm\n"
+    "Content-Type: text/plain; charset=us-ascii; format=flowed\n"
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "See attached.\n"
+    "\n"
+    "--nm\n"
+    "Content-Type: text/plain; charset=us-ascii; name=log.txt\n"
+    "Content-Disposition: attachment; filename=log.txt\n"
+    "\n"
+    "log\n"
+    "--nm--\n";
+
+const char kBase64Part[] =
+    "Subject: b64\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"bb\"\n"
+    "\n"
+    "--bb\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "w4ljcml0IMOgIGxhIG1haW4sIHBhciBxdWVscXUndW4gcXVpIGEgYmVhdWNvdXAgw6AgZGly\n"
+    "ZS4K\n"
+    "--bb--\n";
+
+const char kAttachmentFirst[] =
+    "Subject: file\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"aa\"\n"
+    "\n"
+    "--aa\n"
+    "Content-Type: text/plain; name=notes.txt\n"
+    "Content-Disposition: attachment; filename=notes.txt\n"
+    "\n"
+    "notes\n"
+    "--aa--\n";
+
+// The plug-in finds no quoted boundary and appends after the last part.
+const char kUnquotedBoundary[] =
+    "Subject: unquoted\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=uu\n"
+    "\n"
+    "--uu\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "Hello\n"
+    "--uu--\n";
+
+// A signed mail forwarded as an attachment, after the forwarder's own text:
+// the signature goes into that text, and the forwarded mail is untouched.
+const char kForwardedAsAttachment[] =
+    "Subject: Fwd: signed\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\n"
+    "\n"
+    "--outer\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "See below.\n"
+    "--outer\n"
+    "Content-Type: message/rfc822\n"
+    "\n"
+    "Subject: signed\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\n"
+    "\n"
+    "--s\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "Signed text\n"
+    "--s\n"
+    "Content-Type: application/pgp-signature\n"
+    "\n"
+    "SIG\n"
+    "--s--\n"
+    "--outer--\n";
+
 // multipart/signed as a strict parser reads it; `header` is its
 // Content-Type field.
 std::string SignedWith(const std::string& header) {
@@ -385,9 +472,133 @@ INSTANTIATE_TEST_SUITE_P(
             "SignedFolded",
             SignedWith("Content-Type:\n multipart/signed;\n boundary=\"s1\"; protocol=\"application/pgp-signature\"\n"),
             "Regards\n", GuardAction::kSendOriginal, "", "multipart/signed"},
+        GuardCase{"CrLfMessage", CrLf(kAlternative), "Regards\r\n", GuardAction::kSendTranslated,
+                  CrLf("Subject: test\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: multipart/alternative; boundary=\"b1\"\n"
+                       "\n"
+                       "--b1\n"
+                       "Content-Type: text/plain; charset=us-ascii\n"
+                       "\n"
+                       "Hello\n"
+                       "Regards\n"
+                       "\n"
+                       "--b1\n"
+                       "Content-Type: text/html\n"
+                       "\n"
+                       "<p>Hello</p>\n"
+                       "--b1--\n")},
+        GuardCase{"SevenBitPartGets8bit", kSevenBitWithAttachment, "J\xc3\xbcrgen\n", GuardAction::kSendRewritten,
+                  CrLf("Subject: report\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: multipart/mixed; boundary=\"nm\"\n"
+                       "\n"
+                       "--nm\n"
+                       "Content-Type: text/plain; charset=utf-8; format=flowed\n"
+                       "Content-Transfer-Encoding: 8bit\n"
+                       "\n"
+                       "See attached.\n"
+                       "\n"
+                       "J\xc3\xbcrgen\n"
+                       "\n"
+                       "--nm\n"
+                       "Content-Type: text/plain; charset=us-ascii; name=log.txt\n"
+                       "Content-Disposition: attachment; filename=log.txt\n"
+                       "\n"
+                       "log\n"
+                       "--nm--\n"),
+                  "", "See attached.\n\nJ\xc3\xbcrgen\n"},
+        GuardCase{"QuotedPrintableUsAsciiGetsUtf8",
+                  "Subject: qp\n"
+                  "MIME-Version: 1.0\n"
+                  "Content-Type: text/plain; charset=us-ascii\n"
+                  "Content-Transfer-Encoding: quoted-printable\n"
+                  "\n"
+                  "a=3Db\n",
+                  "J\xc3\xbcrgen\n", GuardAction::kSendRewritten,
+                  CrLf("Subject: qp\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: text/plain; charset=utf-8\n"
+                       "Content-Transfer-Encoding: quoted-printable\n"
+                       "\n"
+                       "a=3Db\n"
+                       "\n"
+                       "J=C3=BCrgen\n"),
+                  "", "a=b\n\nJ\xc3\xbcrgen\n"},
+        GuardCase{"Base64Part", kBase64Part, kTrickySignature, GuardAction::kSendRewritten,
+                  CrLf("Subject: b64\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: multipart/mixed; boundary=\"bb\"\n"
+                       "\n"
+                       "--bb\n"
+                       "Content-Type: text/plain; charset=utf-8\n"
+                       "Content-Transfer-Encoding: base64\n"
+                       "\n"
+                       "w4ljcml0IMOgIGxhIG1haW4sIHBhciBxdWVscXUndW4gcXVpIGEgYmVhdWNvdXAgw6AgZGly\n"
+                       "ZS4KCi0tIApUZWwgPTQyIGV4dD0K\n"
+                       "--bb--\n"),
+                  "",
+                  "\xc3\x89"
+                  "crit \xc3\xa0 la main, par quelqu'un qui a beaucoup \xc3\xa0 dire.\n\n-- \nTel =42 ext=\n"},
+        GuardCase{"ForwardedAsAttachment", kForwardedAsAttachment, "Regards\n", GuardAction::kSendTranslated,
+                  CrLf("Subject: Fwd: signed\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: multipart/mixed; boundary=\"outer\"\n"
+                       "\n"
+                       "--outer\n"
+                       "Content-Type: text/plain\n"
+                       "\n"
+                       "See below.\n"
+                       "Regards\n"
+                       "\n"
+                       "--outer\n"
+                       "Content-Type: message/rfc822\n"
+                       "\n"
+                       "Subject: signed\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\n"
+                       "\n"
+                       "--s\n"
+                       "Content-Type: text/plain\n"
+                       "\n"
+                       "Signed text\n"
+                       "--s\n"
+                       "Content-Type: application/pgp-signature\n"
+                       "\n"
+                       "SIG\n"
+                       "--s--\n"
+                       "--outer--\n")},
+        GuardCase{"AttachmentFirst", kAttachmentFirst, "Regards\n", GuardAction::kSendOriginal, "", "attachment"},
+        GuardCase{"UnquotedBoundary", kUnquotedBoundary, "Regards\n", GuardAction::kSendOriginal, "", "elsewhere"},
+        GuardCase{"SignatureNotUtf8", kUsAscii, "J\xfcrgen\n", GuardAction::kSendOriginal, "", "UTF-8"},
         GuardCase{"EmptyMessage", "", "Regards\n", GuardAction::kSendOriginal, "", "empty"},
         GuardCase{"EmptySignature", "Subject: test\n\nHello\n", "", GuardAction::kSendOriginal, "",
                   "signature is empty"}));
+
+// Output that is not the plug-in's layout applied to the message: whatever
+// made it, the guard cannot say where its signature went.
+TEST_F(GuardTest, AnOutputThatIsNotTheLayoutSendsTheOriginal) {
+  const std::string message = kAlternative;
+  const std::string translated = Translate(message, "Regards\nSupport\n");
+  ASSERT_EQ(GuardSignature(message, translated).action, GuardAction::kSendTranslated);
+
+  std::string changedRest = translated;
+  changedRest[changedRest.find("<p>")] = '[';
+  std::string loneLineFeed = translated;
+  loneLineFeed.erase(loneLineFeed.find("Regards\r\n") + 7, 1);
+  std::string changedHead = translated;
+  changedHead[0] = 's';
+  for (const std::string& output : {changedRest, loneLineFeed, changedHead, CrLf(message), std::string()}) {
+    GuardDecision decision = GuardSignature(message, output);
+    EXPECT_EQ(decision.action, GuardAction::kSendOriginal);
+    EXPECT_EQ(decision.warning, "the plug-in's output is not the message with a signature added");
+    EXPECT_EQ(MessageToSend(decision, message, output), message);
+  }
+  // A message the plug-in cannot lay out (no plain-text header after the
+  // boundary parameter) has no output to trust either.
+  const std::string noText = "Content-Type: multipart/mixed; boundary=\"x\"\n\n--x\n\nHello\n--x--\n";
+  EXPECT_EQ(GuardSignature(noText, CrLf(noText + "\nRegards\n")).warning, "the plug-in cannot lay this message out");
+}
 
 }  // namespace
 }  // namespace corvalith::host
