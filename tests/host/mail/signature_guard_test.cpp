@@ -346,6 +346,26 @@ const char kForwardedAsAttachment[] =
     "--s--\n"
     "--outer--\n";
 
+// A mail forwarded as an attachment before any text of the forwarder's:
+// its text is not this mail's, and the plug-in would sign it.
+const char kForwardedFirst[] =
+    "Subject: Fwd: hello\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\n"
+    "\n"
+    "--outer\n"
+    "Content-Type: message/rfc822\n"
+    "\n"
+    "Subject: hello\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "Their text\n"
+    "--outer\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "My text\n"
+    "--outer--\n";
+
 // multipart/signed as a strict parser reads it; `header` is its
 // Content-Type field.
 std::string SignedWith(const std::string& header) {
@@ -568,6 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "SIG\n"
                        "--s--\n"
                        "--outer--\n")},
+        GuardCase{"ForwardedFirst", kForwardedFirst, "Regards\n", GuardAction::kSendOriginal, "", "elsewhere"},
         GuardCase{"AttachmentFirst", kAttachmentFirst, "Regards\n", GuardAction::kSendOriginal, "", "attachment"},
         GuardCase{"UnquotedBoundary", kUnquotedBoundary, "Regards\n", GuardAction::kSendOriginal, "", "elsewhere"},
         GuardCase{"SignatureNotUtf8", kUsAscii, "J\xfcrgen\n", GuardAction::kSendOriginal, "", "UTF-8"},
