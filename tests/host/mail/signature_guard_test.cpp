@@ -560,6 +560,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "\xc3\x89"
                   "crit \xc3\xa0 la main, par quelqu'un qui a beaucoup \xc3\xa0 dire.\n\n-- \nTel =42 ext=\n"},
+        // Text whose own line ends are CR LF inside the encoding gets a
+        // signature with CR LF line ends too.
+        GuardCase{"Base64CrLfText",
+                  "Subject: b64\n"
+                  "Content-Type: text/plain\n"
+                  "Content-Transfer-Encoding: base64\n"
+                  "\n"
+                  "SGVsbG8NCg==\n",
+                  "Regards\n", GuardAction::kSendRewritten,
+                  CrLf("Subject: b64\n"
+                       "Content-Type: text/plain\n"
+                       "Content-Transfer-Encoding: base64\n"
+                       "\n"
+                       "SGVsbG8NCg0KUmVnYXJkcw0K\n"),
+                  "", "Hello\r\n\r\nRegards\r\n"},
         GuardCase{"ForwardedAsAttachment", kForwardedAsAttachment, "Regards\n", GuardAction::kSendTranslated,
                   CrLf("Subject: Fwd: signed\n"
                        "MIME-Version: 1.0\n"
