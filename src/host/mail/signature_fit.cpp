@@ -22,11 +22,12 @@ SignatureFit NoFit(std::string why) {
   return none;
 }
 
-// `utf8` in `charset`; false when a character has no place in it or the
-// charset is not known. No transliteration: a look-alike is not the text.
-bool Convert(std::string_view utf8, const std::string& charset, std::string& converted) {
+enum class Conversion { kDone, kDoesNotFit, kUnknownCharset };
+
+// `utf8` in `charset`. No transliteration: a look-alike is not the text.
+Conversion Convert(std::string_view utf8, const std::string& charset, std::string& converted) {
   iconv_t cd = g_mime_iconv_open(charset.c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return Conversion::kUnknownCharset;
   std::string in(utf8);
   char* from = in.data();
   size_t left = in.size();
@@ -39,22 +40,29 @@ bool Convert(std::string_view utf8, const std::string& charset, std::string& con
   bool ok = iconv(cd, &from, &left, &to, &room) == 0 && iconv(cd, nullptr, nullptr, &to, &room) != kFailed;
   converted.resize(converted.size() - room);
   g_mime_iconv_close(cd);
-  return ok;
+  return ok ? Conversion::kDone : Conversion::kDoesNotFit;
 }
 
-std::string Encode(GMimeContentEncoding encoding, std::string_view bytes, bool decode) {
-  GMimeEncoding state;
-  if (decode) {
-    g_mime_encoding_init_decode(&state, encoding);
-  } else {
-    g_mime_encoding_init_encode(&state, encoding);
-  }
+// All of `bytes` through GMime's encoder or decoder `state`.
+std::string Flush(GMimeEncoding& state, std::string_view bytes) {
   std::string out(g_mime_encoding_outlen(&state, bytes.size()) + 16, '\0');
   out.resize(g_mime_encoding_flush(&state, bytes.data(), bytes.size(), out.data()));
   return out;
 }
 
-std::string Replace(std::string_view text, std::string_view lineEnd) {
+std::string Encoded(GMimeContentEncoding encoding, std::string_view bytes) {
+  GMimeEncoding state;
+  g_mime_encoding_init_encode(&state, encoding);
+  return Flush(state, bytes);
+}
+
+std::string Decoded(GMimeContentEncoding encoding, std::string_view bytes) {
+  GMimeEncoding state;
+  g_mime_encoding_init_decode(&state, encoding);
+  return Flush(state, bytes);
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
   std::string replaced;
   for (char c : text) {
     if (c == '\n') {
@@ -71,7 +79,7 @@ std::string Replace(std::string_view text, std::string_view lineEnd) {
 // break after it would join the signature to it, so an empty line gives
 // the hard one.
 std::string QuotedPrintableTail(std::string_view body, std::string_view signature) {
-  std::string encoded = Encode(GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE, signature, false);
+  std::string encoded = Encoded(GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE, signature);
   // The encoder ends its text with a line break; the part's own end does
   // that where the signature does not.
   if (signature.empty() || signature.back() != '\n') {
@@ -86,10 +94,10 @@ std::string QuotedPrintableTail(std::string_view body, std::string_view signatur
 // The body decoded, the signature added with the decoded text's own line
 // ends, and encoded again in lines as long as the body's own.
 std::string Base64Body(std::string_view body, std::string_view signature) {
-  std::string decoded = Encode(GMIME_CONTENT_ENCODING_BASE64, body, true);
+  std::string decoded = Decoded(GMIME_CONTENT_ENCODING_BASE64, body);
   const std::string_view lineEnd = decoded.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   decoded += lineEnd;
-  decoded += Replace(signature, lineEnd);
+  decoded += WithLineEnds(signature, lineEnd);
 
   size_t width = 76;
   size_t firstEnd = body.find('\n');
@@ -124,8 +132,13 @@ SignatureFit FitSignature(std::string_view message, const TextPart& part, std::s
   if (part.charset == "us-ascii" || part.charset == "ascii") {
     relabel = !ascii;  // ASCII is UTF-8's first half
   } else if (part.charset != "utf-8" && part.charset != "utf8") {
-    if (!Convert(signature, part.charset, bytes)) {
-      return NoFit("the signature has characters that the text part's charset " + part.charset + " cannot hold");
+    switch (Convert(signature, part.charset, bytes)) {
+      case Conversion::kDone:
+        break;
+      case Conversion::kDoesNotFit:
+        return NoFit("the signature has characters that the text part's charset " + part.charset + " cannot hold");
+      case Conversion::kUnknownCharset:
+        return NoFit("the text part's charset " + part.charset + " is not one this system can convert to");
     }
   }
   const bool eightBit = !IsAscii(bytes);

@@ -474,6 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "Gr\xc3\xbc\xc3\x9f"
                   "e\n\nJ\xc3\xbcrgen\n"},
+        GuardCase{"UnknownCharset", "Subject: hi\nContent-Type: text/plain; charset=x-no-such\n\nHello\n", "Regards\n",
+                  GuardAction::kSendOriginal, "", "charset x-no-such is not one"},
         GuardCase{"CjkIntoLatin1", kLatin1, "\xe6\x9d\xb1\xe4\xba\xac\n", GuardAction::kSendOriginal, "", "iso-8859-1"},
         GuardCase{"ForwardedSigned", kForwardedSigned, "Regards\n", GuardAction::kSendOriginal, "", "multipart/signed"},
         GuardCase{"SmimeOpaqueSigned", kSmimeOpaque, "Regards\n", GuardAction::kSendOriginal, "",
