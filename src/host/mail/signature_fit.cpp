@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "host/mail/gmime_library.hpp"
+
 namespace corvalith::host {
 
 namespace {
@@ -121,6 +123,7 @@ std::string Base64Body(std::string_view body, std::string_view signature) {
 }  // namespace
 
 SignatureFit FitSignature(std::string_view message, const TextPart& part, std::string_view signature) {
+  InitGMime();
   const bool ascii = IsAscii(signature);
   const bool utf8 = g_utf8_validate(signature.data(), static_cast<gssize>(signature.size()), nullptr);
   if (!utf8) return NoFit("the signature is not valid UTF-8");

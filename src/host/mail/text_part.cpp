@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "host/mail/gmime_library.hpp"
+
 namespace corvalith::host {
 
 namespace {
@@ -13,15 +15,6 @@ struct Unref {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Unref>;
-
-void InitGMime() {
-  // GMime builds its process-wide tables (charsets, parser defaults) once.
-  static const bool initialised = [] {
-    g_mime_init();
-    return true;
-  }();
-  (void)initialised;
-}
 
 bool IsNamed(GMimeHeader* header, const char* name) {
   return g_ascii_strcasecmp(g_mime_header_get_name(header), name) == 0;
