@@ -33,6 +33,9 @@ export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 # The one run without --config-dir must not touch the user's own.
 export XDG_CONFIG_HOME="$work/xdg"
+# Warnings are logged there.
+export XDG_STATE_HOME="$work/state"
+log="$work/state/corvalith/corvalith.log"
 
 # send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`, as
 # a file on standard input (neomutt gives one), or through a pipe when
@@ -60,9 +63,13 @@ send() {
 sent_is() { same "$work/sent.eml" "$1"; }
 args_are() { [ "$(cat "$work/sent.args")" = "$(printf '%s\n' "$@")" ] || fail "PROGRAM got: $(cat "$work/sent.args")"; }
 quiet() { [ ! -s "$work/err" ] || fail "stderr is not empty"; }
+# warned [TEXT]: one warning line on stderr, holding TEXT, and the same
+# line, dated, last in the log.
 warned() {
   [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^corvalith-host: warning: .*; the message goes out without a signature$' \
-    "$work/err" || fail "not one warning line"
+    "$work/err" && grep -qF -- "${1:-}" "$work/err" || fail "not one warning line${1:+ holding \"$1\"}"
+  [ "$(tail -n 1 "$log" 2>/dev/null | cut -d' ' -f4-)" = "$(sed 's/^corvalith-host: warning: //' "$work/err")" ] ||
+    fail "the log's last line is not the warning: $(tail -n 1 "$log" 2>/dev/null)"
 }
 
 crlf 'Subject: test' '' 'Hello' >"$work/plain.eml"
@@ -136,7 +143,7 @@ ROWS
 for piped in "" yes; do
   send "empty standard input${piped:+, through a pipe}" 0 "$work/empty.eml" --sendmail="$capture" -oi bob@example.com
   [ -e "$work/sent.eml" ] && [ ! -s "$work/sent.eml" ] || fail "PROGRAM did not get it empty"
-  one_line_error '^corvalith-host: warning: standard input is empty; the message goes out without a signature$'
+  warned "standard input is empty"
 done
 piped=
 
@@ -186,8 +193,8 @@ cmp -n $((3 * 262144 + 3)) "$work/random.crlf" "$work/random.eml" || fail "the p
 python3 -c 'import sys; a, b = (open(f, "rb").read() for f in sys.argv[1:]); sys.exit(a.replace(b"\r\n", b"\n") != b)' \
   "$work/random.crlf" "$work/sent.eml" || fail "not the plug-in's output with CR LF made LF"
 
-# Signed and encrypted messages, byte for byte; each would otherwise take a
-# signature in its text/plain part.
+# Signed and encrypted messages, byte for byte, with a warning that says
+# so; each would otherwise take a signature in its text/plain part.
 sealed() {
   crlf "Subject: sealed" "$1" '' '--b1' 'Content-Type: text/plain' '' 'Signed text' '--b1' \
     'Content-Type: application/pgp-signature' '' 'SIGNATURE' '--b1--'
@@ -203,9 +210,9 @@ for header in 'Content-Type: multipart/signed; protocol="application/pgp-signatu
   sealed "$header" >"$work/sealed$n.eml"
   send "sealed message $n" 0 "$work/sealed$n.eml" --sendmail="$capture"
   sent_is "$work/sealed$n.eml"
-  quiet
+  warned "signed or encrypted"
 done
-# Only the top level counts: a signed part inside a mixed message takes the signature.
+# A mixed message whose text comes before anything signed takes the signature.
 sealed "$(printf 'Content-Type: multipart/mixed; boundary="b1"\r\nX-Note: multipart/signed')" >"$work/mixed.eml"
 send "mixed message" 0 "$work/mixed.eml" --sendmail="$capture"
 grep -q '^-- $' "$work/sent.eml" || fail "no signature"
@@ -217,7 +224,7 @@ grep -q '^-- $' "$work/sent.eml" || fail "no signature"
 printf 'Subject: x\r\nContent-Type: multipart/signed; boundary="b1"' >"$work/header-only.eml"
 send "header without a line end" 0 "$work/header-only.eml" --sendmail="$capture"
 sent_is "$work/header-only.eml"
-quiet
+warned
 
 # Every failure sends the message unchanged, with one warning line.
 crlf 'Subject: how to' '' 'Write boundary="x" in the header.' >"$work/bad.eml"
@@ -255,7 +262,7 @@ as_user() {
   rm -rf "$work/home/.config" "$work/sent.args" "$work/sent.eml"
   mkdir -p "$work/home/.config"
   cp -r "$examples/config/Corvalith" "$work/home/.config/"
-  HOME="$work/home" XDG_CONFIG_HOME= PATH="$work/bin:$PATH" "$@" >"$work/out" 2>"$work/err"
+  HOME="$work/home" XDG_CONFIG_HOME= XDG_STATE_HOME= PATH="$work/bin:$PATH" "$@" >"$work/out" 2>"$work/err"
 }
 signature_lf() { tr -d '\r' <"$examples/config/Corvalith/home.txt"; }
 
@@ -304,12 +311,20 @@ send_patch() {
   args_are -i bob@example.com
   git clone -q "$work/repo" "$work/applied"
   git -C "$work/applied" reset -q --hard HEAD~1
-  git -C "$work/applied" -c user.name=Bob -c user.email=bob@example.com am -q "$work/sent.eml" >"$work/out" 2>"$work/err" ||
-    fail "git am: exit $?"
+  git -C "$work/applied" -c user.name=Bob -c user.email=bob@example.com am -q "$work/sent.eml" >"$work/am.out" 2>&1 ||
+    fail "git am: exit $?: $(cat "$work/am.out")"
   printf '%s\n' "$4" >"$work/want"
   same "$work/applied/$2" "$work/want"
 }
 send_patch "a text file" notes.txt Hello "Hello there"
 grep -qxF -- "$(signature_lf | sed -n 2p)" "$work/sent.eml" || fail "no signature"
+# The plug-in alone would put the signature inside the quoted fixture: the
+# mail goes as git made it, with a warning.
+send_patch "a patch to a MIME fixture" fixture.eml \
+  "$(printf 'Content-Type: multipart/mixed; boundary="b1"\n\n--b1\nContent-Type: text/plain\n\nHello\n--b1--')" \
+  "$(printf 'Content-Type: multipart/mixed; boundary="b1"\n\n--b1\nContent-Type: text/plain\n\nHello there\n--b1--')"
+# The log in its default place, with XDG_STATE_HOME unset.
+log="$work/home/.local/state/corvalith/corvalith.log"
+warned "the plug-in would put the signature elsewhere"
 
 finish "sendmail passes every message on"

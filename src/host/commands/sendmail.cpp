@@ -1,8 +1,9 @@
 // `sendmail`: a drop-in for the sendmail program of a mail client or of
-// `git send-email`. It reads the message, adds the signature and hands the
-// result to the real sendmail with the client's arguments, by becoming it.
-// Whatever goes wrong on the way, the mail still goes: unchanged, with a
-// warning.
+// `git send-email`. It reads the message, adds the signature where a MIME
+// parse says it is seen and breaks nothing, and hands the result to the
+// real sendmail with the client's arguments, by becoming it. Whatever goes
+// wrong on the way, the mail still goes: unchanged, with a warning the user
+// can find.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@
 
 #include "host/commands/commands.hpp"
 #include "host/mail/byte_copy.hpp"
-#include "host/mail/mail_header.hpp"
+#include "host/mail/signature_guard.hpp"
+#include "host/mail/warning_log.hpp"
 #include "host/os/os.hpp"
 #include "host/session/session.hpp"
 
@@ -23,11 +25,12 @@ namespace {
 // The lines under the command in the help text.
 const char kHelp[] =
     "add a signature to the message on standard input and become PROGRAM\n"
-    "(default /usr/sbin/sendmail) with ARGS, reading the result. Its\n"
-    "own options are these exact words, before any other argument; from the\n"
+    "(default /usr/sbin/sendmail) with ARGS, reading the result. Its own\n"
+    "options are these exact words, before any other argument; from the\n"
     "first other argument on, every argument (-- and -h included) goes to\n"
-    "PROGRAM unchanged. On a failure the message goes unchanged, with a\n"
-    "warning; so does an empty one, and signed and encrypted ones go quietly\n"
+    "PROGRAM unchanged. The signature goes only at the end of the first\n"
+    "text/plain part, in its charset and transfer encoding; otherwise, and on\n"
+    "any failure, the message goes unchanged with a warning, also logged\n"
     "  --sendmail=PROGRAM  the program that sends the mail\n"
     "  --crlf              keep the plug-in's CR LF line ends (default: LF)";
 
@@ -43,23 +46,48 @@ Failure CannotMakeFile(std::error_code cause) {
   return FileFailure("cannot make a temporary file in " + os::TemporaryDirectory(), cause);
 }
 
-bool SignedOrEncrypted(std::FILE* message) {
-  std::rewind(message);
-  return IsSignedOrEncrypted(ReadHeaderBlock(message));
+// Says why the mail goes out as it came: on standard error, which an
+// interactive client may never show, and in the warning log.
+void WarnUnsigned(const std::string& why) {
+  const std::string warning = why + "; the message goes out without a signature";
+  Warn(warning);
+  LogWarning(warning);
 }
 
-// Says why the mail goes out as it came, where the user can see it.
-void WarnUnsigned(const std::string& why) { Warn(why + "; the message goes out without a signature"); }
+// What the guard makes of the plug-in's output for `message`.
+bool Guard(std::FILE* message, std::FILE* translated, GuardDecision& decision, std::string& why) {
+  os::MappedFile original;
+  os::MappedFile output;
+  std::error_code cause = original.Map(message);
+  if (!cause) cause = output.Map(translated);
+  if (cause) {
+    why = "cannot read the message back: " + cause.message();
+    return false;
+  }
+  decision = GuardSignature(original.bytes(), output.bytes());
+  return true;
+}
 
-// Which of the message and the plug-in's output for it goes to PROGRAM.
-// The plug-in puts the signature where its layout says; this is where a
-// look at the message itself decides whether that is where a reader sees
-// it and nothing breaks. Null with the reason: the message then goes as it
-// came.
-std::FILE* ChooseSigned(std::FILE* /*message*/, std::FILE* translated, std::string& /*why*/) { return translated; }
+// The guard's rewriting of the message (CR LF line ends), made LF unless
+// `lineEnds` keeps them, in a file of its own.
+bool WriteRewritten(std::string& bytes, LineEnds lineEnds, NamelessFile& ready, std::string& why) {
+  if (lineEnds == LineEnds::kLf) MakeLf(bytes);
+  std::error_code cause;
+  NamelessFile file = MakeNamelessFile(cause);
+  if (!file) {
+    why = CannotMakeFile(cause).what;
+    return false;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
+    why = "cannot write a temporary file: " + os::LastError().message();
+    return false;
+  }
+  ready = std::move(file);
+  return true;
+}
 
 // The message with its signature, made LF unless `lineEnds` keeps CR LF,
-// in `ready`; false with the reason when there is none.
+// in `ready`; false with the reason when it is to go as it came.
 bool AddSignature(const Options& options, std::FILE* message, LineEnds lineEnds, NamelessFile& ready,
                   std::string& why) {
   PluginLibrary library;
@@ -81,14 +109,19 @@ bool AddSignature(const Options& options, std::FILE* message, LineEnds lineEnds,
     why = TranslateFailure(reply).what;
     return false;
   }
-  std::FILE* chosen = ChooseSigned(message, translated.get(), why);
-  if (chosen == nullptr) return false;
-  if (lineEnds == LineEnds::kAsTheyAre) {
-    ready = std::move(translated);
-    return true;
+  GuardDecision decision;
+  if (!Guard(message, translated.get(), decision, why)) return false;
+  switch (decision.action) {
+    case GuardAction::kSendOriginal:
+      why = decision.warning;
+      return false;
+    case GuardAction::kSendRewritten:
+      return WriteRewritten(decision.rewritten, lineEnds, ready, why);
+    case GuardAction::kSendTranslated:
+      break;
   }
   CopyFault fault;
-  if (!MakeLfInPlace(translated.get(), fault)) {
+  if (lineEnds == LineEnds::kLf && !MakeLfInPlace(translated.get(), fault)) {
     why = "cannot make the line ends LF: " + fault.why;
     return false;
   }
@@ -129,10 +162,9 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
 
   NamelessFile signedMessage{nullptr, std::fclose};
   if (std::fseek(message, 0, SEEK_END) == 0 && std::ftell(message) == 0) {
-    // A signature alone would go out as a mail.
+    // A signature alone would go out as a mail; the plug-in is not asked,
+    // so the list keeps its turn.
     WarnUnsigned("standard input is empty");
-  } else if (SignedOrEncrypted(message)) {
-    // A signature inserted into a signed or encrypted message would break it.
   } else if (!AddSignature(options, message, lineEnds, signedMessage, why)) {
     WarnUnsigned(why);
   }

@@ -119,6 +119,11 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
   return true;
 }
 
+void MakeLf(std::string& bytes) {
+  bool heldCr = false;
+  bytes.resize(DropCrBeforeLf(bytes.data(), bytes.size(), true, heldCr));
+}
+
 bool MakeLfInPlace(std::FILE* file, CopyFault& fault) {
   // Never longer than what was read: each piece goes back behind where the
   // next is read, into pages the file has already.

@@ -18,6 +18,9 @@ struct CopyFault {
 // `to`; false with the fault when a read or a write failed.
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault);
 
+// Makes the CR LF line ends of `bytes` LF.
+void MakeLf(std::string& bytes);
+
 // Makes the CR LF line ends of `file`, open to read and write, LF where it
 // stands, and cuts it to its new size; false with the fault.
 bool MakeLfInPlace(std::FILE* file, CopyFault& fault);

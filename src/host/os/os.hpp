@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -127,6 +128,23 @@ std::FILE* OpenNamelessFile(std::error_code& cause);
 // paths, such as the plug-in: each open is a file of its own offset, and
 // opening it to write with O_TRUNC empties it.
 std::string NamelessFilePath(std::FILE* file);
+
+// The whole of a file, mapped into memory to be read; an empty file is an
+// empty view. Unmapped when it goes; the file must not shrink meanwhile.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::error_code Map(std::FILE* file);
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // Cuts `file` to its first `size` bytes.
 std::error_code TruncateFile(std::FILE* file, long size);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +267,22 @@ std::FILE* OpenNamelessFile(std::error_code& cause) {
 }
 
 std::string NamelessFilePath(std::FILE* file) { return "/proc/self/fd/" + std::to_string(fileno(file)); }
+
+std::error_code MappedFile::Map(std::FILE* file) {
+  if (std::fflush(file) != 0) return LastError();
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return LastError();
+  if (info.st_size == 0) return {};
+  void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fileno(file), 0);
+  if (data == MAP_FAILED) return LastError();
+  data_ = data;
+  size_ = static_cast<size_t>(info.st_size);
+  return {};
+}
+
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) munmap(data_, size_);
+}
 
 std::error_code TruncateFile(std::FILE* file, long size) {
   if (std::fflush(file) != 0 || ftruncate(fileno(file), size) != 0) return LastError();

@@ -178,6 +178,10 @@ std::FILE* OpenNamelessFile(std::error_code& cause) {
 
 std::string NamelessFilePath(std::FILE*) { return {}; }
 
+std::error_code MappedFile::Map(std::FILE*) { return Errno(ENOSYS); }
+
+MappedFile::~MappedFile() {}
+
 std::error_code TruncateFile(std::FILE*, long) { return Errno(ENOSYS); }
 
 std::error_code FindProgram(const std::string&, std::string&) { return Errno(ENOSYS); }
