@@ -37,16 +37,17 @@ export XDG_CONFIG_HOME="$work/xdg"
 export XDG_STATE_HOME="$work/state"
 log="$work/state/corvalith/corvalith.log"
 
-# send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`, as
+# send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`
+# with the settings in $config ($work/config when unset), as
 # a file on standard input (neomutt gives one), or through a pipe when
 # $piped is set (git send-email uses one).
 send() {
   case_name="$1"; want="$2"; message="$3"; shift 3
   rm -f "$work/sent.args" "$work/sent.eml" "$work/sent.pid" "$work/sent.tmp"
   if [ -n "${piped:-}" ]; then
-    cat "$message" | "$host" --config-dir "$work/config" sendmail "$@" >"$work/out" 2>"$work/err" &
+    cat "$message" | "$host" --config-dir "${config:-$work/config}" sendmail "$@" >"$work/out" 2>"$work/err" &
   else
-    "$host" --config-dir "$work/config" sendmail "$@" <"$message" >"$work/out" 2>"$work/err" &
+    "$host" --config-dir "${config:-$work/config}" sendmail "$@" <"$message" >"$work/out" 2>"$work/err" &
   fi
   pid=$!
   wait "$pid"
@@ -226,6 +227,43 @@ send "header without a line end" 0 "$work/header-only.eml" --sendmail="$capture"
 sent_is "$work/header-only.eml"
 warned
 
+# The signature only where a reader sees it and it breaks nothing: each
+# fixture, with a signature file as the one a fresh start takes, goes
+# signed, its first text/plain part decoding (Python's email package) to
+# its text with the signature after one line break; or it goes byte for
+# byte as it came, with a warning naming why.
+fixtures="$(dirname "$0")/../fixtures/sendmail"
+while read -r name signature outcome words; do
+  config="$work/guard-config"
+  rm -rf "$config"
+  cp -r "$examples/config" "$config"
+  [ "$signature" = - ] || cp "$fixtures/$signature" "$config/Corvalith/home.txt"
+  send "$name with ${signature#-}" 0 "$fixtures/$name.eml" --sendmail="$capture" -oi bob@example.com
+  case $outcome in
+    decoded)
+      quiet
+      python3 "$(dirname "$0")/mail/decode_text_part.py" "$work/sent.eml" >"$work/decoded" || fail "python cannot read it"
+      same "$work/decoded" "$fixtures/${signature%.sig}.decoded"
+      if grep -q "$(printf '\r')" "$work/sent.eml"; then fail "CR in what sendmail got"; fi
+      ;;
+    unchanged)
+      sent_is "$fixtures/$name.eml"
+      warned "$words"
+      ;;
+  esac
+done <<ROWS
+quoted-printable quoted-printable.sig decoded
+base64 base64.sig decoded
+us-ascii us-ascii.sig decoded
+latin-1 latin-1.sig decoded
+latin-1 latin-1-euro.sig unchanged iso-8859-1
+forwarded-signed - unchanged multipart/signed
+smime-opaque - unchanged application/pkcs7-mime
+smime-enveloped - unchanged application/x-pkcs7-mime
+signed-comment - unchanged multipart/signed
+ROWS
+config=
+
 # Every failure sends the message unchanged, with one warning line.
 crlf 'Subject: how to' '' 'Write boundary="x" in the header.' >"$work/bad.eml"
 send "translation fails" 0 "$work/bad.eml" --sendmail="$capture" bob@example.com
@@ -270,7 +308,7 @@ signature_lf() { tr -d '\r' <"$examples/config/Corvalith/home.txt"; }
 # mail at sendmail, signature and all, while neomutt reports it sent: the
 # README's line has -oem -oi, as neomutt's own default does.
 printf 'Hello Bob\n.\nSee you\n' >"$work/dot.body"
-while IFS='|' read -r name line args want; do
+while IFS='|' read -r name line args outcome; do
   case_name="neomutt, $name"
   printf '%s\n' "$line" 'set from="Alice <alice@example.com>"' 'set use_envelope_from=yes' 'set copy=no' \
     >"$work/home/muttrc"
@@ -278,7 +316,7 @@ while IFS='|' read -r name line args want; do
   # shellcheck disable=SC2086 # the words are split on purpose
   args_are $args
   grep -q '^Subject: Lunch$' "$work/sent.eml" || fail "the header did not arrive"
-  case $want in
+  case $outcome in
     whole) { cat "$work/dot.body"; echo; signature_lf; } >"$work/want.body" ;;
     cut) printf 'Hello Bob\n' >"$work/want.body" ;;
   esac
