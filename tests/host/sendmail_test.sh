@@ -10,13 +10,14 @@ examples="$2"
 . "$(dirname "$0")/helpers.sh"
 
 # Like sendmail, the capture stops at a line holding only "." unless -i or
-# -oi is among its arguments. It notes its process, its directory and what
-# the temporary directory holds while it runs.
+# -oi is among its arguments. It notes its process, its name, its directory
+# and what the temporary directory holds while it runs.
 capture="$work/capture"
 cat >"$capture" <<EOF
 #!/bin/sh
 printf '%s\n' "\$@" >"$work/sent.args"
 echo \$\$ >"$work/sent.pid"
+echo "\${0##*/}" >"$work/sent.name"
 pwd >"$work/sent.pwd"
 ls -A "\$TMPDIR" >"$work/sent.tmp"
 dots=yes
@@ -290,9 +291,12 @@ grep -qF "cannot use the configuration directory" "$work/err" || fail "the warni
 mkdir -p "$work/bin" "$work/home"
 cat >"$work/bin/corvalith-host" <<EOF
 #!/bin/sh
-[ "\$1" = sendmail ] || exit 64
-shift
-exec "$host" sendmail --sendmail="$capture" "\$@"
+case \$1 in
+  sendmail) shift; exec "$host" sendmail --sendmail="$capture" "\$@" ;;
+  --config-dir) [ "\$3" = sendmail ] || exit 64; dir=\$2; shift 3
+    exec "$host" --config-dir "\$dir" sendmail --sendmail="$capture" "\$@" ;;
+esac
+exit 64
 EOF
 chmod +x "$work/bin/corvalith-host"
 # as_user COMMAND...: COMMAND as a user with the README's set-up would run it.
@@ -300,7 +304,7 @@ as_user() {
   rm -rf "$work/home/.config" "$work/sent.args" "$work/sent.eml"
   mkdir -p "$work/home/.config"
   cp -r "$examples/config/Corvalith" "$work/home/.config/"
-  HOME="$work/home" XDG_CONFIG_HOME= XDG_STATE_HOME= PATH="$work/bin:$PATH" "$@" >"$work/out" 2>"$work/err"
+  HOME="$work/home" XDG_CONFIG_HOME= XDG_STATE_HOME= PATH="${user_bin:-$work/bin}:$PATH" "$@" >"$work/out" 2>"$work/err"
 }
 signature_lf() { tr -d '\r' <"$examples/config/Corvalith/home.txt"; }
 
@@ -328,11 +332,36 @@ the README's line|set sendmail="corvalith-host sendmail -oem -oi"|-oem -oi -f al
 the line without -oi cuts at the dot|set sendmail="corvalith-host sendmail"|-f alice@example.com -- bob@example.com|cut
 ROWS
 
+# One list per identity: a send-hook gives the work address its own
+# configuration directory; every other address keeps the default one.
+case_name="neomutt, send-hook per identity"
+cat >"$work/home/muttrc" <<'EOF'
+set sendmail="corvalith-host sendmail -oem -oi"
+send-hook . 'set sendmail="corvalith-host sendmail -oem -oi"'
+send-hook '~f ada@work.example' 'set sendmail="corvalith-host --config-dir $HOME/.config/corvalith-work sendmail -oem -oi"'
+set use_envelope_from=yes
+set copy=no
+EOF
+for from in ada@work.example ada@home.example; do
+  as_user sh -c 'mkdir -p "$HOME/.config/corvalith-work/Corvalith" &&
+    printf "Corvalith v1.01 INI\r\n1\r\nsequential\r\n0\r\nwork.txt\r\n" >"$HOME/.config/corvalith-work/Corvalith/Corvalith.ini" &&
+    printf -- "-- \r\nAda, at work\r\n" >"$HOME/.config/corvalith-work/Corvalith/work.txt" &&
+    echo Hello | neomutt -n -F "$HOME/muttrc" -e "set from=$1" -s Lunch -- bob@example.com' sh "$from" ||
+    fail "neomutt: exit $?"
+  args_are -oem -oi -f "$from" -- bob@example.com
+  case $from in
+    ada@work.example) printf 'Hello\n\n-- \nAda, at work\n' >"$work/want.body" ;;
+    *) { printf 'Hello\n\n'; signature_lf; } >"$work/want.body" ;;
+  esac
+  sed '1,/^$/d' "$work/sent.eml" >"$work/sent.body"
+  cmp -s "$work/sent.body" "$work/want.body" || { fail "the body from $from"; cat "$work/sent.body"; }
+done
+
 # git send-email with the README's two settings: `git am` applies the mail
 # that arrived, and it is signed.
 export GIT_CONFIG_NOSYSTEM=1
 # send_patch NAME FILE OLD NEW: a commit that changes FILE from OLD to NEW,
-# sent to bob and applied.
+# sent to bob and applied; sendemail.sendmailCmd is $sendmail_cmd when set.
 send_patch() {
   case_name="git send-email, $1"
   rm -rf "$work/repo" "$work/applied"
@@ -342,10 +371,10 @@ send_patch() {
   git -C "$work/repo" -c user.name=Alice -c user.email=alice@example.com commit -qm "Add $2"
   printf '%s\n' "$4" >"$work/repo/$2"
   git -C "$work/repo" -c user.name=Alice -c user.email=alice@example.com commit -qam "Change $2"
-  as_user sh -c 'git config --global sendemail.sendmailCmd "corvalith-host sendmail" &&
+  as_user sh -c 'git config --global sendemail.sendmailCmd "$2" &&
     git config --global format.signature "" &&
     git -C "$1" send-email --confirm=never --suppress-cc=all --from="Alice <alice@example.com>" --to=bob@example.com -1' \
-    sh "$work/repo" || fail "git send-email: exit $?"
+    sh "$work/repo" "${sendmail_cmd:-corvalith-host sendmail}" || fail "git send-email: exit $?"
   args_are -i bob@example.com
   git clone -q "$work/repo" "$work/applied"
   git -C "$work/applied" reset -q --hard HEAD~1
@@ -364,5 +393,19 @@ send_patch "a patch to a MIME fixture" fixture.eml \
 # The log in its default place, with XDG_STATE_HOME unset.
 log="$work/home/.local/state/corvalith/corvalith.log"
 warned "the plug-in would put the signature elsewhere"
+# A user of sendemail.smtpServer has no sendmail: sendmailCmd takes that
+# setting's place, naming a program that talks to the server. Here that is
+# a capture called msmtp, and corvalith-host the built host itself.
+mkdir "$work/msmtp-bin"
+ln -s "$host" "$work/msmtp-bin/corvalith-host"
+cp "$capture" "$work/msmtp-bin/msmtp"
+git config --file "$work/home/.gitconfig" sendemail.smtpServer smtp.example.com
+user_bin="$work/msmtp-bin"
+sendmail_cmd="corvalith-host sendmail --sendmail=msmtp"
+send_patch "sendemail.smtpServer set" notes.txt Hello "Hello there"
+[ "$(cat "$work/sent.name")" = msmtp ] || fail "PROGRAM was $(cat "$work/sent.name")"
+grep -qxF -- "$(signature_lf | sed -n 2p)" "$work/sent.eml" || fail "no signature"
+user_bin=
+sendmail_cmd=
 
 finish "sendmail passes every message on"
