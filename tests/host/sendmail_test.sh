@@ -308,15 +308,15 @@ as_user() {
 }
 signature_lf() { tr -d '\r' <"$examples/config/Corvalith/home.txt"; }
 
-# neomutt in batch mode. Without -oi a body line holding only "." ends the
-# mail at sendmail, signature and all, while neomutt reports it sent: the
-# README's line has -oem -oi, as neomutt's own default does.
+# neomutt and mutt in batch mode. Without -oi a body line holding only "."
+# ends the mail at sendmail, signature and all, while the client reports it
+# sent: the README's line has -oem -oi, as the clients' own default does.
 printf 'Hello Bob\n.\nSee you\n' >"$work/dot.body"
-while IFS='|' read -r name line args outcome; do
-  case_name="neomutt, $name"
+while IFS='|' read -r client name line args outcome; do
+  case_name="$client, $name"
   printf '%s\n' "$line" 'set from="Alice <alice@example.com>"' 'set use_envelope_from=yes' 'set copy=no' \
     >"$work/home/muttrc"
-  as_user neomutt -n -F "$work/home/muttrc" -s "Lunch" -- bob@example.com <"$work/dot.body" || fail "neomutt: exit $?"
+  as_user "$client" -n -F "$work/home/muttrc" -s "Lunch" -- bob@example.com <"$work/dot.body" || fail "exit $?"
   # shellcheck disable=SC2086 # the words are split on purpose
   args_are $args
   grep -q '^Subject: Lunch$' "$work/sent.eml" || fail "the header did not arrive"
@@ -328,8 +328,9 @@ while IFS='|' read -r name line args outcome; do
   cmp -s "$work/sent.body" "$work/want.body" || { fail "the body"; cat "$work/sent.body"; }
   if grep -q "$(printf '\r')" "$work/sent.eml"; then fail "CR in what sendmail got"; fi
 done <<ROWS
-the README's line|set sendmail="corvalith-host sendmail -oem -oi"|-oem -oi -f alice@example.com -- bob@example.com|whole
-the line without -oi cuts at the dot|set sendmail="corvalith-host sendmail"|-f alice@example.com -- bob@example.com|cut
+neomutt|the README's line|set sendmail="corvalith-host sendmail -oem -oi"|-oem -oi -f alice@example.com -- bob@example.com|whole
+neomutt|the line without -oi cuts at the dot|set sendmail="corvalith-host sendmail"|-f alice@example.com -- bob@example.com|cut
+mutt|the README's line|set sendmail="corvalith-host sendmail -oem -oi"|-oem -oi -f alice@example.com -- bob@example.com|whole
 ROWS
 
 # One list per identity: a send-hook gives the work address its own
