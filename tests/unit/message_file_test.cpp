@@ -64,7 +64,8 @@ TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
   // write of all.
   for (size_t size : {size_t{30}, size_t{300 * 1024}}) {
     for (bool more : {true, false}) {
-      fake.writeBudget = 10;
+      fake.faults.clear();
+      fake.FailAfter(test_support::Operation::kWrite, 10);
       auto file = OpenForWriting(dir / "o.txt");
       LineEndWriter out(*file);
       out.Write(std::string(size, 'z'));
@@ -73,7 +74,7 @@ TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
         out.Write("more");
       }
       EXPECT_FALSE(out.Finish()) << size << " " << more;
-      fake.writeBudget = -1;
+      fake.faults.clear();
       file->Close();
       EXPECT_EQ(ReadBytes(dir / "o.txt"), std::string(10, 'z')) << size << " " << more;
     }

@@ -12,6 +12,8 @@ namespace corvalith {
 namespace {
 
 using test_support::CrLf;
+using test_support::FakePlatform;
+using test_support::Operation;
 using Entries = std::optional<std::vector<std::string>>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
@@ -274,8 +276,7 @@ class SettingsFileTest : public ReadSettingsTest {};
 TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "keep.txt"});
   test_support::WriteBytes(settingsPath, original);
-  fake.refusedPath = settingsPath;
-  fake.refusedError = platform::OpenError::kOther;
+  fake.Fail(Operation::kOpen, settingsPath, 1, true);
 
   // No list was read: the dialog will say so.
   EXPECT_EQ(ReadSettings(signatureDir), -1);
@@ -325,7 +326,7 @@ TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
   const std::string halfDone = CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b";
   test_support::WriteBytes(settingsPath + ".journal", original);
   test_support::WriteBytes(settingsPath, halfDone);
-  fake.inPlaceBudget = 5;
+  fake.FailAfter(Operation::kWrite, 5, settingsPath);
   ReadSettings(signatureDir);
   EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
 
@@ -375,41 +376,50 @@ TEST_F(SettingsFileTest, WritesEveryField) {
 // save is left beside it.
 struct SaveFault {
   const char* name;
-  void (*arrange)(test_support::FakePlatform&, const std::string& settingsPath);
+  void (*arrange)(FakePlatform&, const std::string& settingsPath);
   bool saved;
 };
 
 const SaveFault kSaveFaults[] = {
-    {"NoFault", [](test_support::FakePlatform&, const std::string&) {}, true},
-    {"WriteFailsAtOnce", [](test_support::FakePlatform& f, const std::string&) { f.writeBudget = 0; }, false},
-    {"WriteFailsMidway", [](test_support::FakePlatform& f, const std::string&) { f.writeBudget = 30; }, false},
-    {"FlushFails", [](test_support::FakePlatform& f, const std::string&) { f.failFlush = true; }, false},
-    {"CloseFails", [](test_support::FakePlatform& f, const std::string&) { f.failClose = true; }, false},
-    {"ReplaceFails", [](test_support::FakePlatform& f, const std::string&) { f.failReplace = true; }, false},
-    {"NoLockFile", [](test_support::FakePlatform& f, const std::string&) { f.failLock = true; }, true},
+    {"NoFault", [](FakePlatform&, const std::string&) {}, true},
+    {"WriteFailsAtOnce", [](FakePlatform& f, const std::string&) { f.FailAfter(Operation::kWrite, 0); }, false},
+    {"WriteFailsMidway", [](FakePlatform& f, const std::string&) { f.FailAfter(Operation::kWrite, 30); }, false},
+    {"FlushFails", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kFlush, "", 1, true); }, false},
+    {"CloseFails", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kClose, "", 1, true); }, false},
+    {"ReplaceFails", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kReplace, "", 1, true); }, false},
+    {"NoLockFile", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kLock, "", 1, true); }, true},
     // No new file can be made beside it (a read-only directory): written in
     // place, as a plain save would.
-    {"NoTemporaryFile", [](test_support::FakePlatform& f, const std::string&) { f.failTemporary = true; }, true},
+    {"NoTemporaryFile", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kCreateTemporary, "", 1, true); },
+     true},
     // Held open by another program: written in place.
-    {"HeldOpen", [](test_support::FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
+    {"HeldOpen", [](FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
     {"HeldOpenWriteFailsMidway",
-     [](test_support::FakePlatform& f, const std::string& p) {
+     [](FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
-       f.inPlaceBudget = 30;
+       f.FailAfter(Operation::kWrite, 30, p);
      },
      false},
     {"HeldOpenFlushFails",
-     [](test_support::FakePlatform& f, const std::string& p) {
+     [](FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
-       f.failFlush = true;
+       f.Fail(Operation::kFlush, "", 1, true);
+     },
+     false},
+    // Without a journal (nothing can be made beside the file) the old
+    // bytes in memory undo the failed write.
+    {"HeldOpenNoJournalWriteFailsMidway",
+     [](FakePlatform& f, const std::string& p) {
+       f.heldOpenPath = p;
+       f.Fail(Operation::kCreateTemporary, "", 1, true);
+       f.FailAfter(Operation::kWrite, 30, p);
      },
      false},
     // The old bytes cannot be read to keep them: nothing is written.
     {"HeldOpenOldBytesUnreadable",
-     [](test_support::FakePlatform& f, const std::string& p) {
+     [](FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
-       f.unreadablePath = p;
-       f.readableBytes = 10;
+       f.FailAfter(Operation::kRead, 10, p);
      },
      false},
 };
@@ -443,9 +453,9 @@ TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
   test_support::WriteBytes(settingsPath, original);
   test_support::UseList({"new.txt"});
   fake.heldOpenPath = settingsPath;
-  fake.failRemove = true;
+  fake.Fail(Operation::kRemove, "", 1, true);
   EXPECT_FALSE(WriteSettings(settingsPath));
-  fake.failRemove = false;
+  fake.faults.clear();
   EXPECT_EQ(ReadSettings(signatureDir), 1);
   EXPECT_EQ(SignatureList.files, Entries({"old.txt"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
@@ -454,7 +464,7 @@ TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
   test_support::WriteBytes(settingsPath, original);
-  fake.failTemporary = true;
+  fake.Fail(Operation::kCreateTemporary, "", 1, true);
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);

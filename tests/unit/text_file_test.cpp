@@ -112,7 +112,7 @@ TEST_F(TextWrite, LfBecomesCrLfInSmallAndLargePieces) {
 }
 
 TEST_F(TextWrite, FailedWriteIsReported) {
-  fake.writeBudget = 10;
+  fake.FailAfter(test_support::Operation::kWrite, 10);
   TextOutputFile out(dir / "o.txt");
   out << std::string(100, 'z');
   EXPECT_FALSE(out.close());

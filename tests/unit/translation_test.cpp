@@ -140,7 +140,7 @@ TEST_P(FailureTest, RepliesAndLeavesTheOutputEmpty) {
 void MessageNowhere(TranslationTest& t) { t.input = t.dir / "no-such-dir\\in.eml"; }
 void OutputNowhere(TranslationTest& t) { t.output = t.dir / "no-such-dir\\out.eml"; }
 void SignatureNowhere(TranslationTest& t) { t.UseList({"x", "no-such-dir\\sig.txt"}); }
-void NoMemory(TranslationTest& t) { t.fake.allocationsLeft = 0; }
+void NoMemory(TranslationTest& t) { t.fake.Fail(test_support::Operation::kAllocate, "", 1, true); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
@@ -148,11 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MessageCannotOpen", MessageNowhere, 5, kBadFileName, 384, true},
         FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, kBadFileName, 384, true},
         FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, kOutOfMemory, 407, true},
-        FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; }, 1,
+        FailureCase{"SignatureBufferCannotBeHad",
+                    [](TranslationTest& t) { t.fake.Fail(test_support::Operation::kAllocate, "", 2, true); }, 1,
                     kOutOfMemory, 407, true},
         FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, 0, false},
-        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, 0, true},
-        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, 0, true},
+        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.FailAfter(test_support::Operation::kWrite, 5); }, 1,
+                    nullptr, 0, true},
+        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.Fail(test_support::Operation::kClose, t.output); }, 1,
+                    nullptr, 0, true},
         FailureCase{"BadFileNameBeforeOutOfMemory",
                     [](TranslationTest& t) {
                       MessageNowhere(t);
