@@ -7,6 +7,7 @@
 
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith {
 namespace {
@@ -38,6 +39,14 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kLong(1500, 'L');
 const std::string kLongWord(2000, 'w');
+// Empty lines from the end of the last index's line (35 bytes in) up to
+// byte 65535, the last of the first read.
+std::string EmptyLines(size_t bytes) {
+  std::string lines;
+  for (size_t i = 0; i < bytes / 2; ++i) lines += "\r\n";
+  return lines;
+}
+const std::string kPadding = EmptyLines(65535 - 35);
 
 const ReadCase kReadCases[] = {
     {"NoFile", std::nullopt, 0, ChoiceMode::Random, 0, std::nullopt, {}, kEmptyList},
@@ -221,6 +230,63 @@ const ReadCase kReadCases[] = {
      std::nullopt,
      {kErr},
      std::nullopt},
+    // The bytes as text mode reads them: a CR LF pair ends a line, and so
+    // does a lone LF; every other byte, a lone CR, Ctrl-Z and NUL among
+    // them, stays in the line.
+    {"LoneLineFeedsEndLines",
+     "Corvalith v1.01 INI\n2\nrandom\n0\nA\nB",
+     2,
+     ChoiceMode::Random,
+     0,
+     Entries({"A", "B"}),
+     {},
+     std::nullopt},
+    {"LoneCarriageReturnsStay",
+     CrLf({"Corvalith v1.01 INI", "2", "random", "0", "a\rb\r", "c\r\r"}),
+     2,
+     ChoiceMode::Random,
+     0,
+     Entries({"a\rb\r", "c\r\r"}),
+     {},
+     std::nullopt},
+    {"CtrlZStays",
+     CrLf({"Corvalith v1.01 INI", "1", "random", "0",
+           "a\x1a"
+           "b"}),
+     1,
+     ChoiceMode::Random,
+     0,
+     Entries({"a\x1a"
+              "b"}),
+     {},
+     std::nullopt},
+    // The entry is a string, which ends at the NUL; the line goes on.
+    {"NulEndsTheEntryNotTheLine",
+     CrLf({"Corvalith v1.01 INI", "2", "random", "0"}) + std::string("a\0b\r\nc\r\n", 8),
+     2,
+     ChoiceMode::Random,
+     0,
+     Entries({"a", "c"}),
+     {},
+     std::nullopt},
+    // The file is read 64 KiB at a time: a pair across two reads is still
+    // one line end, a CR ending a read alone is still a CR.
+    {"PairAcrossReads",
+     CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + kPadding + "\r\nA\r\n",
+     1,
+     ChoiceMode::Random,
+     0,
+     Entries({"A"}),
+     {},
+     std::nullopt},
+    {"CarriageReturnEndsAReadAlone",
+     CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + kPadding + "\rz\r\n",
+     1,
+     ChoiceMode::Random,
+     0,
+     Entries({"\rz"}),
+     {},
+     std::nullopt},
     {"OlderCountMemoryCannotHold",
      CrLf({"2147483647", "A"}),
      0,
@@ -336,6 +402,29 @@ TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
   EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
 }
 
+// While a journal cannot be put back, the half-written file is no list,
+// and a save first puts the journal back: one made over it would be undone
+// by the next start-up.
+TEST_F(SettingsFileTest, SaveAfterARecoveryThatFailedIsNotUndone) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
+  test_support::WriteBytes(settingsPath + ".journal", original);
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
+  fake.FailAfter(Operation::kWrite, 5, settingsPath, true);
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
+  EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
+  EXPECT_FALSE(SignatureList.files.has_value());
+
+  test_support::UseList({"new.txt"});
+  EXPECT_FALSE(WriteSettings(settingsPath));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
+
+  fake.faults.clear();
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"new.txt"}));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
+}
+
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
   EXPECT_EQ(ReadSettings(dir / "absent"), 0);
   EXPECT_TRUE(fake.messages.empty());
@@ -350,6 +439,10 @@ TEST_F(SettingsFileTest, WritesEveryField) {
     std::vector<std::string> entries;
     std::string expected;
   };
+  std::string big(200 * 1024, 'y');
+  big[100] = '\n';
+  std::string bigOnDisk = big;
+  bigOnDisk.replace(100, 1, "\r\n");
   const Case cases[] = {
       {0, ChoiceMode::Random, 0, {}, kEmptyList},
       {-1, ChoiceMode::Random, 0, {}, CrLf({"Corvalith v1.01 INI", "-1", "random", "0"})},
@@ -359,6 +452,10 @@ TEST_F(SettingsFileTest, WritesEveryField) {
        {"work.txt", "C:\\Sig\\home.txt"},
        CrLf({"Corvalith v1.01 INI", "2", "sequential", "1", "work.txt", "C:\\Sig\\home.txt"})},
       {2, static_cast<ChoiceMode>(7), -3, {"", "b"}, CrLf({"Corvalith v1.01 INI", "2", "random", "-3", "", "b"})},
+      // Every LF becomes CR LF, as text mode writes it, in short and long
+      // entries alike.
+      {1, ChoiceMode::Random, 0, {"a\nb"}, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a\r\nb"})},
+      {1, ChoiceMode::Random, 0, {big}, CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + bigOnDisk + "\r\n"},
   };
   for (const Case& c : cases) {
     SignatureList.count = c.count;
@@ -366,9 +463,29 @@ TEST_F(SettingsFileTest, WritesEveryField) {
     for (size_t i = 0; i < c.entries.size(); ++i) (*SignatureList.files)[i] = c.entries[i];
     SignatureList.mode = c.mode;
     SignatureList.lastIndex = c.lastIndex;
+    EXPECT_TRUE(test_support::SameBytes(FormatSettings(), c.expected));
     EXPECT_TRUE(WriteSettings(settingsPath));
-    EXPECT_EQ(test_support::ReadBytes(settingsPath), c.expected);
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadBytes(settingsPath), c.expected));
   }
+}
+
+TEST_F(SettingsFileTest, DirectoryIsNoSettingsFile) {
+  test_support::MakeDirectory(settingsPath);
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
+  EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
+  EXPECT_TRUE(test_support::DirectoryExists(settingsPath));
+}
+
+TEST_F(SettingsFileTest, NameInAnyCaseIsTheSettingsFile) {
+  test_support::WriteBytes(signatureDir + "\\CORVALITH.INI", CrLf({"Corvalith v1.01 INI", "1", "random", "0", "x"}));
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"x"}));
+}
+
+TEST_F(SettingsFileTest, SaveIntoAMissingDirectoryFails) {
+  test_support::UseList({"a.txt"});
+  EXPECT_FALSE(WriteSettings(dir / "absent\\Corvalith.ini"));
+  EXPECT_FALSE(test_support::DirectoryExists(dir / "absent"));
 }
 
 // Each step of a save made to fail: the file holds the whole new list or,

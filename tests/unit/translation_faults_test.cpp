@@ -8,6 +8,7 @@
 #include "core/signature_list.hpp"
 #include "core/translation.hpp"
 #include "support/core_test.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith {
 namespace {
@@ -156,7 +157,8 @@ TEST_F(TranslationOutputTest, ShortReadsLoseNothing) {
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
     EXPECT_EQ(reply.result, 0) << c.readLimit;
-    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt"), c.expected) << c.readLimit << " " << c.message.size();
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadBytes(dir / "out.txt"), c.expected))
+        << c.readLimit << " " << c.message.size();
     EXPECT_EQ(fake.textsHeld, 0);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith {
 namespace {
@@ -68,7 +69,7 @@ TEST_P(GoldenTest, WritesTheExpectedBytes) {
   std::string bytes = ReadBytes(output, &written);
   ASSERT_TRUE(written);
   if (GetParam().result == 0) {
-    EXPECT_EQ(bytes, ReadBytes(fixture + "\\expected.eml"));
+    EXPECT_TRUE(test_support::SameBytes(bytes, ReadBytes(fixture + "\\expected.eml")));
   } else {
     EXPECT_EQ(bytes, "");
   }
