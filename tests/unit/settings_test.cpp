@@ -596,5 +596,73 @@ TEST_F(SettingsFileTest, RoundTripMovesEmptyEntriesToTheEnd) {
   EXPECT_TRUE(fake.messages.empty());
 }
 
+// The order of a save's steps, from the fake's log: what a power cut or a
+// kill between two of them leaves must be the old file or the new one.
+class SaveOrderTest : public test_support::CoreTest {
+ protected:
+  // Where in the log the first (or, with `last`, the last) call of
+  // `operation` on a path for which `matches` holds stands; the log's size
+  // when there is none.
+  template <typename Matches>
+  size_t Find(Operation operation, Matches matches, bool last = false) const {
+    size_t found = fake.log.size();
+    for (size_t i = 0; i < fake.log.size(); ++i) {
+      if (fake.log[i].operation != operation || !matches(fake.log[i].path)) continue;
+      found = i;
+      if (!last) break;
+    }
+    return found;
+  }
+  size_t Find(Operation operation, const std::string& path, bool last = false) const {
+    return Find(
+        operation, [&path](const std::string& p) { return p == path; }, last);
+  }
+
+  const std::string journal = settingsPath + ".journal";
+};
+
+bool IsTemporary(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0; }
+
+TEST_F(SaveOrderTest, NewFileIsDurableBeforeItTakesThePlace) {
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::UseList({"new.txt"});
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  const size_t flushed = Find(Operation::kFlush, IsTemporary);
+  const size_t closed = Find(Operation::kClose, IsTemporary);
+  const size_t replaced = Find(Operation::kReplace, settingsPath);
+  ASSERT_LT(replaced, fake.log.size());
+  EXPECT_LT(flushed, closed);
+  EXPECT_LT(closed, replaced);
+}
+
+// Written in place, the old bytes are in the journal before the first byte
+// is written over them, and stay there until the last is durable.
+TEST_F(SaveOrderTest, InPlaceSaveKeepsTheJournalUntilTheWriteIsDurable) {
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::UseList({"new.txt"});
+  fake.heldOpenPath = settingsPath;
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  const size_t journaled = Find(Operation::kReplace, journal);
+  const size_t firstWrite = Find(Operation::kWrite, settingsPath);
+  const size_t flushed = Find(Operation::kFlush, settingsPath, true);
+  const size_t removed = Find(Operation::kRemove, journal);
+  ASSERT_LT(removed, fake.log.size());
+  EXPECT_LT(journaled, firstWrite);
+  EXPECT_LT(firstWrite, flushed);
+  EXPECT_LT(flushed, removed);
+  EXPECT_FALSE(test_support::FileExists(journal));
+}
+
+// Another process may be saving: a journal is looked at only under the lock.
+TEST_F(SaveOrderTest, StartUpHoldsTheLockBeforeItLooksForAJournal) {
+  test_support::WriteBytes(journal, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::WriteBytes(settingsPath, "half");
+  ASSERT_EQ(ReadSettings(signatureDir), 1);
+  const size_t locked = Find(Operation::kLock, settingsPath + ".lock");
+  const size_t looked = Find(Operation::kOpen, journal);
+  ASSERT_LT(looked, fake.log.size());
+  EXPECT_LT(locked, looked);
+}
+
 }  // namespace
 }  // namespace corvalith
