@@ -114,12 +114,8 @@ void FakePlatform::Fail(Operation operation, const std::string& path, int nth, b
 }
 
 void FakePlatform::FailAfter(Operation operation, int64_t budget, const std::string& path, bool persistent) {
-  Fault fault;
-  fault.operation = operation;
-  fault.path = path;
-  fault.budget = budget;
-  fault.persistent = persistent;
-  faults.push_back(fault);
+  Fail(operation, path, 1, persistent);
+  faults.back().budget = budget;
 }
 
 bool FakePlatform::Fired() const {

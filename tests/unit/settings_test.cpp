@@ -230,63 +230,6 @@ const ReadCase kReadCases[] = {
      std::nullopt,
      {kErr},
      std::nullopt},
-    // The bytes as text mode reads them: a CR LF pair ends a line, and so
-    // does a lone LF; every other byte, a lone CR, Ctrl-Z and NUL among
-    // them, stays in the line.
-    {"LoneLineFeedsEndLines",
-     "Corvalith v1.01 INI\n2\nrandom\n0\nA\nB",
-     2,
-     ChoiceMode::Random,
-     0,
-     Entries({"A", "B"}),
-     {},
-     std::nullopt},
-    {"LoneCarriageReturnsStay",
-     CrLf({"Corvalith v1.01 INI", "2", "random", "0", "a\rb\r", "c\r\r"}),
-     2,
-     ChoiceMode::Random,
-     0,
-     Entries({"a\rb\r", "c\r\r"}),
-     {},
-     std::nullopt},
-    {"CtrlZStays",
-     CrLf({"Corvalith v1.01 INI", "1", "random", "0",
-           "a\x1a"
-           "b"}),
-     1,
-     ChoiceMode::Random,
-     0,
-     Entries({"a\x1a"
-              "b"}),
-     {},
-     std::nullopt},
-    // The entry is a string, which ends at the NUL; the line goes on.
-    {"NulEndsTheEntryNotTheLine",
-     CrLf({"Corvalith v1.01 INI", "2", "random", "0"}) + std::string("a\0b\r\nc\r\n", 8),
-     2,
-     ChoiceMode::Random,
-     0,
-     Entries({"a", "c"}),
-     {},
-     std::nullopt},
-    // The file is read 64 KiB at a time: a pair across two reads is still
-    // one line end, a CR ending a read alone is still a CR.
-    {"PairAcrossReads",
-     CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + kPadding + "\r\nA\r\n",
-     1,
-     ChoiceMode::Random,
-     0,
-     Entries({"A"}),
-     {},
-     std::nullopt},
-    {"CarriageReturnEndsAReadAlone",
-     CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + kPadding + "\rz\r\n",
-     1,
-     ChoiceMode::Random,
-     0,
-     Entries({"\rz"}),
-     {},
-     std::nullopt},
     {"OlderCountMemoryCannotHold",
      CrLf({"2147483647", "A"}),
      0,
@@ -338,6 +281,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsTest, ::testing::ValuesIn(kReadCases
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 class SettingsFileTest : public ReadSettingsTest {};
+
+// The bytes as text mode reads them: a CR LF pair ends a line, and so does
+// a lone LF; every other byte, a lone CR, Ctrl-Z and NUL among them, stays
+// in the line (a NUL ends the entry's string, not the line).
+TEST_F(SettingsFileTest, ParsesTheBytesAsTextModeReadsThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> entries;
+  };
+  const std::string head = CrLf({"Corvalith v1.01 INI", "2", "random", "0"});
+  const Case cases[] = {
+      {"LoneLineFeedsEndLines", "Corvalith v1.01 INI\n2\nrandom\n0\nA\nB", {"A", "B"}},
+      {"LoneCarriageReturnsStay", head + CrLf({"a\rb\r", "c\r\r"}), {"a\rb\r", "c\r\r"}},
+      {"CtrlZStays",
+       head + "a\x1a" + CrLf({"b", "c"}),
+       {"a\x1a"
+        "b",
+        "c"}},
+      {"NulEndsTheEntryNotTheLine", head + std::string("a\0b\r\nc\r\n", 8), {"a", "c"}},
+  };
+  for (const Case& c : cases) {
+    const SettingsRead read = ParseSettings(c.bytes);
+    EXPECT_TRUE(read.current) << c.name;
+    EXPECT_TRUE(read.whole) << c.name;
+    EXPECT_EQ(SignatureList.files, Entries(c.entries)) << c.name;
+    EXPECT_TRUE(fake.messages.empty()) << c.name;
+  }
+}
+
+// The file is read 64 KiB at a time: a pair across two reads is still one
+// line end, and a CR that ends a read alone is still a CR.
+TEST_F(SettingsFileTest, LineEndsAcrossReadsAreReadWhole) {
+  const std::string head = CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + kPadding;
+  for (const auto& [bytes, entry] : {std::pair<std::string, std::string>{head + "\r\nA\r\n", "A"},
+                                     std::pair<std::string, std::string>{head + "\rz\r\n", "\rz"}}) {
+    test_support::WriteBytes(settingsPath, bytes);
+    EXPECT_EQ(ReadSettings(signatureDir), 1);
+    EXPECT_EQ(SignatureList.files, Entries({entry}));
+  }
+}
 
 TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "keep.txt"});
