@@ -122,11 +122,12 @@ bool FakePlatform::Fired() const {
   return std::any_of(faults.begin(), faults.end(), [](const Fault& f) { return f.fired > 0; });
 }
 
-std::string FakePlatform::FirstFailed() const {
+std::string FakePlatform::Failed() const {
+  std::string failed;
   for (const Call& call : log) {
-    if (call.failed) return std::string(OperationName(call.operation)) + " " + call.path;
+    if (call.failed) failed += std::string(OperationName(call.operation)) + " " + call.path + "\n";
   }
-  return "";
+  return failed;
 }
 
 std::vector<std::string> FakePlatform::PathsOf(Operation operation) const {
@@ -260,17 +261,17 @@ void FakePlatform::ReleaseText(char* text, size_t size) {
 }
 
 int SweepFaults(const std::function<void()>& arrange, const std::function<void(FakePlatform&)>& act,
-                const std::function<void(const std::string& failed)>& check) {
+                const std::function<void(const std::string& failed)>& check, bool persistent) {
   for (int n = 1;; ++n) {
     arrange();
     std::string failed;
     bool fired = false;
     {
       FakePlatform fake;
-      fake.Fail(Operation::kAny, "", n);
+      fake.Fail(Operation::kAny, "", n, persistent);
       act(fake);
       fired = fake.Fired();
-      failed = fake.FirstFailed();
+      failed = fake.Failed();
     }
     check(failed);
     if (!fired) return n;

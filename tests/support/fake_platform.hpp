@@ -76,10 +76,10 @@ class FakePlatform final : public platform::Platform {
   // Shorthand for a plan of one fault.
   void Fail(Operation operation, const std::string& path = "", int nth = 1, bool persistent = false);
   void FailAfter(Operation operation, int64_t budget, const std::string& path = "", bool persistent = false);
-  // Whether any fault of the plan fired, and the first call it failed, as
-  // "Replace C:\dir\Corvalith.ini" (empty when none).
+  // Whether any fault of the plan fired, and the calls it failed, one a
+  // line, as "Replace C:\dir\Corvalith.ini" (empty when none).
   bool Fired() const;
-  std::string FirstFailed() const;
+  std::string Failed() const;
 
   // Every failable call, in order, with its path.
   std::vector<Call> log;
@@ -140,12 +140,13 @@ class FakePlatform final : public platform::Platform {
 };
 
 // Runs a scenario once for N = 1, 2, ... with its Nth platform operation
-// failed, until a run in which there was no Nth operation; that last run
-// has no fault. Each run: `arrange` (the native platform current), then
-// `act` with a fresh fake current that fails the Nth call, then `check`
-// with the native platform current again and the failed call as
-// FirstFailed() names it ("" on the last run). The number of runs.
+// failed (with `persistent`, every one from the Nth on, as a disk that has
+// gone away), until a run in which there was no Nth operation; that last
+// run has no fault. Each run: `arrange` (the native platform current), then
+// `act` with a fresh fake current that fails as planned, then `check` with
+// the native platform current again and the failed calls as Failed()
+// names them ("" on the last run). The number of runs.
 int SweepFaults(const std::function<void()>& arrange, const std::function<void(FakePlatform&)>& act,
-                const std::function<void(const std::string& failed)>& check);
+                const std::function<void(const std::string& failed)>& check, bool persistent = false);
 
 }  // namespace corvalith::test_support

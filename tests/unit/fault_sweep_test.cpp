@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/messages.hpp"
+#include "core/safe_save.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "core/startup.hpp"
@@ -58,53 +59,78 @@ class FaultSweepTest : public test_support::CoreTest {};
 // program holds it open or because it has a second name, or made new.
 enum class Shape { kPlain, kHeldOpen, kHardLinked, kMissing };
 
+// Once with one operation failed, once with every operation failed from
+// one on (a disk gone away): then what the system refuses to remove may
+// stay, but nothing else.
 TEST_F(FaultSweepTest, SaveLeavesTheOldFileOrTheNewOne) {
-  for (Shape shape : {Shape::kPlain, Shape::kHeldOpen, Shape::kHardLinked, Shape::kMissing}) {
-    SCOPED_TRACE(static_cast<int>(shape));
+  for (bool persistent : {false, true})
+    for (Shape shape : {Shape::kPlain, Shape::kHeldOpen, Shape::kHardLinked, Shape::kMissing}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (persistent ? " persistent" : ""));
 #if defined(_WIN32)
-    if (shape == Shape::kHardLinked) continue;  // made by the POSIX test below
+      if (shape == Shape::kHardLinked) continue;  // made by the POSIX test below
 #endif
-    const std::string otherName = signatureDir + "\\other-name.ini";
-    bool saved = false;
-    const int runs = test_support::SweepFaults(
-        [&] {
-          RemoveAllIn(signatureDir);
-          if (shape != Shape::kMissing) WriteBytes(settingsPath, kOld);
+      const std::string otherName = signatureDir + "\\other-name.ini";
+      bool saved = false;
+      const int runs = test_support::SweepFaults(
+          [&] {
+            RemoveAllIn(signatureDir);
+            if (shape != Shape::kMissing) WriteBytes(settingsPath, kOld);
 #if !defined(_WIN32)
-          if (shape == Shape::kHardLinked) {
-            ASSERT_EQ(link(test_support::NativePath(settingsPath).c_str(), test_support::NativePath(otherName).c_str()),
-                      0);
-          }
+            if (shape == Shape::kHardLinked) {
+              ASSERT_EQ(
+                  link(test_support::NativePath(settingsPath).c_str(), test_support::NativePath(otherName).c_str()), 0);
+            }
 #endif
-          test_support::UseList({"new-a.txt", "new-b.txt", "new-c.txt"});
-        },
-        [&](FakePlatform& fake) {
-          if (shape == Shape::kHeldOpen) fake.heldOpenPath = settingsPath;
-          saved = WriteSettings(settingsPath);
-        },
-        [&](const std::string& failed) {
-          bool exists = false;
-          const std::string now = ReadBytes(settingsPath, &exists);
-          if (saved) {
-            EXPECT_EQ(now, kNew) << failed;
-          } else if (shape == Shape::kMissing) {
-            EXPECT_FALSE(exists) << failed;
-          } else {
-            EXPECT_EQ(now, kOld) << failed;
-          }
-          if (failed.empty()) {
-            EXPECT_TRUE(saved);
-          }
-          Names expected;
-          if (shape != Shape::kMissing || saved) expected.push_back("Corvalith.ini");
-          if (shape == Shape::kHardLinked) {
-            expected.push_back("other-name.ini");
-            EXPECT_EQ(ReadBytes(otherName), now) << failed;
-          }
-          EXPECT_EQ(WithoutLock(signatureDir), expected) << failed;
-        });
-    EXPECT_GT(runs, 5);
-  }
+            test_support::UseList({"new-a.txt", "new-b.txt", "new-c.txt"});
+          },
+          [&](FakePlatform& fake) {
+            if (shape == Shape::kHeldOpen) fake.heldOpenPath = settingsPath;
+            saved = WriteSettings(settingsPath);
+          },
+          [&](const std::string& failed) {
+            // A journal left by a write in place that could not be undone
+            // at once holds the old bytes, and the next start-up puts them
+            // back: the file is then the old one all the same.
+            bool journaled = false;
+            const std::string journal = ReadBytes(settingsPath + ".journal", &journaled);
+            if (journaled) {
+              EXPECT_FALSE(saved) << failed;
+              EXPECT_EQ(journal, kOld) << failed;
+              FakePlatform quiet;
+              EXPECT_TRUE(RecoverInterruptedSave(settingsPath)) << failed;
+            }
+            bool exists = false;
+            const std::string now = ReadBytes(settingsPath, &exists);
+            if (saved) {
+              EXPECT_EQ(now, kNew) << failed;
+            } else if (shape == Shape::kMissing) {
+              EXPECT_FALSE(exists) << failed;
+            } else {
+              EXPECT_EQ(now, kOld) << failed;
+            }
+            if (failed.empty()) {
+              EXPECT_TRUE(saved);
+            }
+            Names expected;
+            if (shape != Shape::kMissing || saved) expected.push_back("Corvalith.ini");
+            if (shape == Shape::kHardLinked) {
+              expected.push_back("other-name.ini");
+              EXPECT_EQ(ReadBytes(otherName), now) << failed;
+            }
+            Names left = WithoutLock(signatureDir);
+            // A file of ours whose removal the system refused may stay.
+            left.erase(std::remove_if(left.begin(), left.end(),
+                                      [&](const std::string& name) {
+                                        const std::string removal = "Remove " + signatureDir + "\\" + name + "\n";
+                                        return failed.find(test_support::NativePath(removal)) != std::string::npos ||
+                                               failed.find(removal) != std::string::npos;
+                                      }),
+                       left.end());
+            EXPECT_EQ(left, expected) << failed;
+          },
+          persistent);
+      EXPECT_GT(runs, 5);
+    }
 }
 
 // A save that a killed process left half done is undone, or its journal
