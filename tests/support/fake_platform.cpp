@@ -130,14 +130,6 @@ std::string FakePlatform::Failed() const {
   return failed;
 }
 
-std::vector<std::string> FakePlatform::PathsOf(Operation operation) const {
-  std::vector<std::string> paths;
-  for (const Call& call : log) {
-    if (call.operation == operation) paths.push_back(call.path);
-  }
-  return paths;
-}
-
 bool FakePlatform::Fails(Operation operation, const std::string& path) {
   bool failed = false;
   for (Fault& fault : faults) {

@@ -83,8 +83,6 @@ class FakePlatform final : public platform::Platform {
 
   // Every failable call, in order, with its path.
   std::vector<Call> log;
-  // The logged calls of one kind, their paths in order.
-  std::vector<std::string> PathsOf(Operation operation) const;
 
   std::vector<std::string> messages;
   // How long each message stays up, as a user takes to read it.
