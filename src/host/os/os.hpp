@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -133,17 +134,15 @@ std::string NamelessFilePath(std::FILE* file);
 // empty view. Unmapped when it goes; the file must not shrink meanwhile.
 class MappedFile {
  public:
-  MappedFile() = default;
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
   std::error_code Map(std::FILE* file);
-  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+  std::string_view bytes() const { return {static_cast<const char*>(map_.get()), map_.get_deleter().size}; }
 
  private:
-  void* data_ = nullptr;
-  size_t size_ = 0;
+  struct Unmap {
+    size_t size;  // value-initialized, 0, with no mapping
+    void operator()(void* data) const;
+  };
+  std::unique_ptr<void, Unmap> map_;
 };
 
 // Cuts `file` to its first `size` bytes.

@@ -273,16 +273,14 @@ std::error_code MappedFile::Map(std::FILE* file) {
   struct stat info;
   if (fstat(fileno(file), &info) != 0) return LastError();
   if (info.st_size == 0) return {};
-  void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fileno(file), 0);
+  const size_t size = static_cast<size_t>(info.st_size);
+  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
   if (data == MAP_FAILED) return LastError();
-  data_ = data;
-  size_ = static_cast<size_t>(info.st_size);
+  map_ = {data, Unmap{size}};
   return {};
 }
 
-MappedFile::~MappedFile() {
-  if (data_ != nullptr) munmap(data_, size_);
-}
+void MappedFile::Unmap::operator()(void* data) const { munmap(data, size); }
 
 std::error_code TruncateFile(std::FILE* file, long size) {
   if (std::fflush(file) != 0 || ftruncate(fileno(file), size) != 0) return LastError();

@@ -180,7 +180,7 @@ std::string NamelessFilePath(std::FILE*) { return {}; }
 
 std::error_code MappedFile::Map(std::FILE*) { return Errno(ENOSYS); }
 
-MappedFile::~MappedFile() {}
+void MappedFile::Unmap::operator()(void*) const {}
 
 std::error_code TruncateFile(std::FILE*, long) { return Errno(ENOSYS); }
 
