@@ -164,6 +164,18 @@ PATH="bin:$PATH"
 send "relative PATH entry" 0 "$work/plain.eml" --sendmail=capture-here -oi bob@example.com
 PATH=$saved_path
 sent_is "$work/plain.lf"
+# A relative TMPDIR too, with a message that the guard rewrites after
+# start-up: a us-ascii part relabelled for a UTF-8 signature.
+mkdir "$work/client/tmp" "$work/utf8-config"
+cp -r "$work/config/Corvalith" "$work/utf8-config/"
+cp "$(dirname "$0")/../fixtures/sendmail/us-ascii.sig" "$work/utf8-config/Corvalith/home.txt"
+TMPDIR=tmp
+config="$work/utf8-config"
+send "relative TMPDIR" 0 "$(dirname "$0")/../fixtures/sendmail/us-ascii.eml" --sendmail="$work/capture" -oi bob@example.com
+config=
+TMPDIR="$work/tmp"
+quiet
+grep -q 'charset=utf-8' "$work/sent.eml" || fail "not the guard's rewriting"
 cd "$started_in" || exit 1
 
 # Line ends made LF byte for byte, over several of the host's 256 KiB

@@ -69,21 +69,19 @@ bool Guard(std::FILE* message, std::FILE* translated, GuardDecision& decision, s
 }
 
 // The guard's rewriting of the message (CR LF line ends), made LF unless
-// `lineEnds` keeps them, in a file of its own.
-bool WriteRewritten(std::string& bytes, LineEnds lineEnds, NamelessFile& ready, std::string& why) {
+// `lineEnds` keeps them, in `file` in place of the plug-in's output: no
+// file is made once start-up has changed the current directory.
+bool WriteRewritten(std::string& bytes, LineEnds lineEnds, std::FILE* file, std::string& why) {
   if (lineEnds == LineEnds::kLf) MakeLf(bytes);
+  std::rewind(file);
   std::error_code cause;
-  NamelessFile file = MakeNamelessFile(cause);
-  if (!file) {
-    why = CannotMakeFile(cause).what;
-    return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+    cause = os::LastError();
+  } else {
+    cause = os::TruncateFile(file, static_cast<long>(bytes.size()));
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
-    why = "cannot write a temporary file: " + os::LastError().message();
-    return false;
-  }
-  ready = std::move(file);
-  return true;
+  if (cause) why = "cannot write a temporary file: " + cause.message();
+  return !cause;
 }
 
 // The message with its signature, made LF unless `lineEnds` keeps CR LF,
@@ -116,14 +114,16 @@ bool AddSignature(const Options& options, std::FILE* message, LineEnds lineEnds,
       why = decision.warning;
       return false;
     case GuardAction::kSendRewritten:
-      return WriteRewritten(decision.rewritten, lineEnds, ready, why);
-    case GuardAction::kSendTranslated:
+      if (!WriteRewritten(decision.rewritten, lineEnds, translated.get(), why)) return false;
       break;
-  }
-  CopyFault fault;
-  if (lineEnds == LineEnds::kLf && !MakeLfInPlace(translated.get(), fault)) {
-    why = "cannot make the line ends LF: " + fault.why;
-    return false;
+    case GuardAction::kSendTranslated: {
+      CopyFault fault;
+      if (lineEnds == LineEnds::kLf && !MakeLfInPlace(translated.get(), fault)) {
+        why = "cannot make the line ends LF: " + fault.why;
+        return false;
+      }
+      break;
+    }
   }
   ready = std::move(translated);
   return true;
