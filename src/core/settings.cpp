@@ -73,14 +73,23 @@ void ReadEntries(std::istream& in) {
 void ReplaceFilesOrReport(const std::string& path) {
   if (ReplaceSignatureFiles()) return;
   unreadSettings = path;
-  platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  ShowWhenUnlocked(messages::kSettingsReadError);
 }
 
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
   std::string bytes;
-  return ReadWholeFile(path, bytes) && SaveWhole(path + ".bak", bytes);
+  return ReadWholeFile(path, bytes) && SaveWhole(path + ".bak", bytes, path);
+}
+
+// What saves of the file and of its backup that a killed process cut short
+// left: each journal settled, each temporary file removed.
+void SettleEarlierSaves(const std::string& path) {
+  for (const std::string& file : {path, path + ".bak"}) {
+    RecoverInterruptedSave(file);
+    platform::CurrentPlatform().RemoveTemporaries(file);
+  }
 }
 
 void ReadCurrentVersion(std::istream& in, const std::string& path) {
@@ -98,7 +107,7 @@ void ReadOlderVersion(const std::string& path) {
     ReplaceFilesOrReport(path);
     ReadEntries(in);
   }
-  platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
+  ShowWhenUnlocked(messages::kUpdatingSettings);
   // The rewrite keeps the old bytes beside it itself, as for any file whose
   // list was not taken in whole.
   unreadSettings = path;
@@ -133,7 +142,7 @@ std::string SettingsPath(const std::string& signatureDir) { return signatureDir 
 bool CheckSettingsStream(std::istream& in) {
   if (in.good()) return true;
   in.clear();
-  platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  ShowWhenUnlocked(messages::kSettingsReadError);
   return false;
 }
 
@@ -142,7 +151,13 @@ int32_t ReadSettings(const std::string& signatureDir) {
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
-  RecoverInterruptedSave(path);
+  if (lock.state() == FileLock::State::kBusy) {
+    // A mail must not wait on a process that is stopped or hangs: the file
+    // is read as it stands, and nothing is written (WriteSettings refuses).
+    platform::CurrentPlatform().Notice(messages::kReadWithoutLock);
+  } else {
+    SettleEarlierSaves(path);
+  }
   SignatureList.count = 0;
   SignatureList.lastIndex = 0;
   SignatureList.mode = ChoiceMode::Random;
@@ -157,8 +172,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
       // would throw away whatever the user keeps in it. No list was read,
       // so the dialog says there is none.
       SignatureList.count = -1;
+      SignatureList.files.reset();
       unreadSettings = path;
-      platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+      ShowWhenUnlocked(messages::kSettingsReadError);
       return SignatureList.count;
     }
     if (opened) {
@@ -178,6 +194,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
 
 bool WriteSettings(const std::string& settingsPath) {
   FileLock lock(settingsPath);
+  // The process that holds the lock may be in the middle of a save of its
+  // own, which this one must not cut into.
+  if (lock.state() == FileLock::State::kBusy) return false;
   if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;
   if (!SaveWhole(settingsPath, SettingsText())) return false;
   if (unreadSettings == settingsPath) unreadSettings.reset();

@@ -94,9 +94,10 @@ platform::SaveTarget FakePlatform::InspectSaveTarget(const std::string& path) {
   return native_.InspectSaveTarget(path);
 }
 
-std::unique_ptr<platform::File> FakePlatform::CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<platform::File> FakePlatform::CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                              std::string& tempPath) {
   if (failTemporary) return nullptr;
-  auto real = native_.CreateTemporary(path, tempPath);
+  auto real = native_.CreateTemporary(path, permissionsOf, tempPath);
   if (real == nullptr) return nullptr;
   return std::make_unique<FaultyFile>(std::move(real), *this, true, false);
 }
@@ -109,10 +110,10 @@ platform::ReplaceResult FakePlatform::Replace(const std::string& from, const std
   return native_.Replace(from, to);
 }
 
-std::unique_ptr<platform::Lock> FakePlatform::LockExclusive(const std::string& path) {
+std::unique_ptr<platform::Lock> FakePlatform::OpenLock(const std::string& path) {
   if (failLock) return nullptr;
   locked.push_back(path);
-  return native_.LockExclusive(path);
+  return native_.OpenLock(path);
 }
 
 bool FakePlatform::Remove(const std::string& path) { return !failRemove && native_.Remove(path); }

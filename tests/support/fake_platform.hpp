@@ -35,7 +35,7 @@ class FakePlatform final : public platform::Platform {
   // the file open without delete sharing.
   std::string heldOpenPath;
   bool failTemporary = false;  // CreateTemporary() makes nothing
-  bool failLock = false;       // LockExclusive() finds no lock file
+  bool failLock = false;       // OpenLock() finds no lock file
   bool failRemove = false;     // Remove() removes nothing
   // Reads of the file opened by exactly this path fail (-1) once
   // `readableBytes` of it have been delivered.
@@ -74,9 +74,10 @@ class FakePlatform final : public platform::Platform {
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
                                        platform::OpenError* error) override;
   platform::SaveTarget InspectSaveTarget(const std::string& path) override;
-  std::unique_ptr<platform::File> CreateTemporary(const std::string& path, std::string& tempPath) override;
+  std::unique_ptr<platform::File> CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                  std::string& tempPath) override;
   platform::ReplaceResult Replace(const std::string& from, const std::string& to) override;
-  std::unique_ptr<platform::Lock> LockExclusive(const std::string& path) override;
+  std::unique_ptr<platform::Lock> OpenLock(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool ChangeDirectory(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;

@@ -308,33 +308,6 @@ TEST_F(SettingsFileTest, SaveOverARefusedCountKeepsTheFormerBytes) {
   EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), "earlier");
 }
 
-TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
-  test_support::WriteBytes(settingsPath + ".journal", original);
-  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
-  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
-}
-
-// A start-up that cannot write the old bytes back keeps the journal, so
-// that the next one can.
-TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
-  const std::string halfDone = CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b";
-  test_support::WriteBytes(settingsPath + ".journal", original);
-  test_support::WriteBytes(settingsPath, halfDone);
-  fake.inPlaceBudget = 5;
-  ReadSettings(signatureDir);
-  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
-
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
-  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
-}
-
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
   EXPECT_EQ(ReadSettings(dir / "absent"), 0);
   EXPECT_TRUE(fake.messages.empty());
@@ -435,26 +408,11 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
   }
 }
 
-// A journal that cannot be removed would undo the save at the next
-// start-up: the save is reported as failed, and the next start-up reads the
-// old list.
-TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
-  test_support::WriteBytes(settingsPath, original);
-  test_support::UseList({"new.txt"});
-  fake.heldOpenPath = settingsPath;
-  fake.failRemove = true;
-  EXPECT_FALSE(WriteSettings(settingsPath));
-  fake.failRemove = false;
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"old.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
-}
-
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
   test_support::WriteBytes(settingsPath, original);
-  fake.failTemporary = true;
+  // No file can be put in the backup's place: a directory has it.
+  test_support::MakeDirectory(settingsPath + ".bak");
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);

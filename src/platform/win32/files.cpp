@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -59,6 +61,15 @@ class Win32Lock final : public Lock {
   explicit Win32Lock(HANDLE handle) : handle_(handle) {}
   ~Win32Lock() override { CloseHandle(handle_); }  // closing the handle gives the lock up
 
+  LockAttempt TryTake() override {
+    OVERLAPPED whole{};
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+      return LockAttempt::kTaken;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING ? LockAttempt::kBusy
+                                                                                        : LockAttempt::kUnavailable;
+  }
+
  private:
   HANDLE handle_;
 };
@@ -75,6 +86,45 @@ DWORD Disposition(OpenMode mode) {
       return OPEN_EXISTING;
   }
   return OPEN_EXISTING;
+}
+
+// The name of a file that CreateTemporary makes for `path`: the file's
+// name, the process id and a number of the process's own.
+std::string TemporaryName(const std::string& path, unsigned serial) {
+  return path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial) + ".tmp";
+}
+
+// Whether `name` is one TemporaryName made for a file named `base`.
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+  const std::string suffix = ".tmp";
+  if (name.size() <= base.size() + 1 + suffix.size() ||
+      lstrcmpiA(name.substr(0, base.size()).c_str(), base.c_str()) != 0 || name[base.size()] != '.' ||
+      lstrcmpiA(name.substr(name.size() - suffix.size()).c_str(), suffix.c_str()) != 0) {
+    return false;
+  }
+  const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 1 - suffix.size());
+  const size_t dash = middle.find('-');
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// What a directory sync is on Windows: the directory's own buffers flushed,
+// so that a name removed from it stays removed after a power cut. Not every
+// file system allows it; the removal itself is done either way.
+void FlushDirectory(const std::string& directory) {
+  HANDLE handle = CreateFileA(directory.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(handle);
+  CloseHandle(handle);
 }
 
 }  // namespace
@@ -114,16 +164,17 @@ SaveTarget Platform::InspectSaveTarget(const std::string& path) {
   return SaveTarget::kReplaceable;
 }
 
-std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                std::string& tempPath) {
   static std::atomic<unsigned> made{0};
-  // The new file takes over the old one's hidden, system and archive marks.
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  // The new file takes over the hidden, system and archive marks.
+  DWORD attributes = GetFileAttributesA(permissionsOf.c_str());
   DWORD kept = attributes == INVALID_FILE_ATTRIBUTES
                    ? FILE_ATTRIBUTE_NORMAL
                    : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
   if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++) + ".tmp";
+    std::string name = TemporaryName(path, made++);
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, kept, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD code = GetLastError();
@@ -134,6 +185,22 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::st
     return std::make_unique<Win32File>(handle);
   }
   return nullptr;
+}
+
+void Platform::RemoveTemporaries(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  const std::string base =
+      path.substr(path.find_last_of("\\/") == std::string::npos ? 0 : path.find_last_of("\\/") + 1);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + ".*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> stale;
+  do {
+    if (IsTemporaryOf(found.cFileName, base)) stale.push_back(directory + "\\" + found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& name : stale) DeleteFileA(name.c_str());
+  if (!stale.empty()) FlushDirectory(directory);
 }
 
 ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
@@ -148,7 +215,7 @@ ReplaceResult Platform::Replace(const std::string& from, const std::string& to) 
                                                                         : ReplaceResult::kFailed;
 }
 
-std::unique_ptr<Lock> Platform::LockExclusive(const std::string& path) {
+std::unique_ptr<Lock> Platform::OpenLock(const std::string& path) {
   HANDLE handle =
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -157,14 +224,13 @@ std::unique_ptr<Lock> Platform::LockExclusive(const std::string& path) {
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  OVERLAPPED whole{};
-  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-    CloseHandle(handle);
-    return nullptr;
-  }
   return std::make_unique<Win32Lock>(handle);
 }
 
-bool Platform::Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool Platform::Remove(const std::string& path) {
+  if (!DeleteFileA(path.c_str())) return false;
+  FlushDirectory(DirectoryOf(path));
+  return true;
+}
 
 }  // namespace corvalith::platform
