@@ -3,7 +3,11 @@
 // and a file held open by another program is still saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/safe_save.hpp"
+#include "core/settings.hpp"
+#include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
 
 #if defined(_WIN32)
@@ -104,6 +108,27 @@ TEST_F(SaveTargetTest, OwnerStays) {
   EXPECT_EQ(info.st_gid, 65534u);
 }
 
+// The backup of an older file holds the same list, and is as private.
+TEST_F(SaveTargetTest, BackupTakesTheModeAndOwnerOfTheFileItKeeps) {
+  const bool root = geteuid() == 0;
+  for (mode_t mode : {0600, 0640}) {
+    test_support::WriteBytes(path, "1\r\nold.txt\r\n");
+    ASSERT_EQ(chmod(test_support::NativePath(path).c_str(), mode), 0);
+    if (root) {
+      ASSERT_EQ(chown(test_support::NativePath(path).c_str(), 65534, 65534), 0);
+    }
+    test_support::FakePlatform quiet;  // the upgrade's message
+    ReadSettings(dir.path());
+    struct stat info {};
+    ASSERT_EQ(stat(test_support::NativePath(path + ".bak").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    if (root) {
+      EXPECT_EQ(info.st_uid, 65534u);
+      EXPECT_EQ(info.st_gid, 65534u);
+    }
+  }
+}
+
 TEST_F(SaveTargetTest, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
   test_support::WriteBytes(path, "old list");
@@ -114,6 +139,26 @@ TEST_F(SaveTargetTest, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
 }
 
 #endif
+
+// What killed saves left beside the file and its backup goes at start-up;
+// names that are not of a save's making stay.
+TEST_F(SaveTargetTest, StartUpRemovesTemporariesOfEarlierSaves) {
+  test_support::WriteBytes(path, "Corvalith v1.01 INI\r\n0\r\nrandom\r\n0\r\n");
+  const std::vector<std::string> stale{"Corvalith.ini.4242-0.tmp", "Corvalith.ini.17-33.tmp",
+                                       "Corvalith.ini.bak.4242-1.tmp"};
+  const std::vector<std::string> kept{"Corvalith.ini.12.tmp",   "Corvalith.ini.a-1.tmp", "Corvalith.ini.1-2.tmp.keep",
+                                      "Other.ini.1-2.tmp",      "Corvalith.ini.-1.tmp",  "Corvalith.ini.journal.bad",
+                                      "Corvalith.ini.1-2-3.tmp"};
+  for (const std::string& name : stale) test_support::WriteBytes(dir / name, "part of a list");
+  for (const std::string& name : kept) test_support::WriteBytes(dir / name, "something else");
+  test_support::FakePlatform quiet;
+  ReadSettings(dir.path());
+  std::vector<std::string> expected = kept;
+  expected.push_back("Corvalith.ini");
+  expected.push_back("Corvalith.ini.lock");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(test_support::FilesIn(dir.path()), expected);
+}
 
 TEST_F(SaveTargetTest, MissingFileIsCreatedWhole) {
   EXPECT_TRUE(SaveWhole(path, "new list"));

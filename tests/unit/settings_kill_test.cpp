@@ -127,19 +127,24 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
 TEST(SettingsKill, SaveAfterAKilledSaverIsNotRolledBack) {
   test_support::TempDir dir;
   const std::string path = dir / "Corvalith.ini";
+  const auto started = std::chrono::steady_clock::now();
   const std::string a = ListBytes('a', dir / "a.ini");
+  const auto saveUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
   platform::NativePlatform().Remove(dir / "a.ini");
   const std::vector<std::string> later{"later-1.txt", "later-2.txt"};
 
   std::mt19937 random(std::random_device{}());
 #if defined(_WIN32)
-  const int rounds = 10;
+  const int rounds = 20;
 #else
   const int rounds = 100;
 #endif
-  std::uniform_int_distribution<int> delayUs(0, 20000);
+  // A save in place writes the journal and the file: about two saves' time
+  // each, and the kill falls anywhere in the first few.
+  std::uniform_int_distribution<long long> delayUs(0, 4 * saveUs + 100);
   int interrupted = 0;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < rounds || (interrupted == 0 && round < 4 * rounds); ++round) {
     test_support::WriteBytes(path, a);
     platform::NativePlatform().Remove(path + ".lock");
     test_support::ChildProcess writer("SettingsKill.KilledWriterLeavesTheOldOrTheNewFile", kPathVariable,
@@ -148,10 +153,19 @@ TEST(SettingsKill, SaveAfterAKilledSaverIsNotRolledBack) {
     for (int waited = 0; !test_support::FileExists(path + ".lock") && waited < 60000; ++waited) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    // Every other round the kill waits for a journal to be there, so that
+    // where a save in place spends little of its time with one (Wine),
+    // rounds with a journal left still come.
+    if (round % 2 == 1) {
+      for (int waited = 0; !test_support::FileExists(path + ".journal") && waited < 20000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random) / (round % 2 == 1 ? 8 : 1)));
     writer.Kill();
     if (test_support::FileExists(path + ".journal")) ++interrupted;
 
+    // Another host, which had the list up all along, confirms its own.
     test_support::FakePlatform quiet;
     test_support::UseList(later);
     ASSERT_TRUE(WriteSettings(path)) << "round " << round;
