@@ -41,6 +41,49 @@ TEST_F(SaveTargetTest, FileHeldOpenWithoutDeleteSharingIsWrittenInPlace) {
   EXPECT_EQ(test_support::FilesIn(dir.path()), std::vector<std::string>{"Corvalith.ini"});
 }
 
+// A symbolic link made as the system makes one: on Windows a reparse point;
+// under Wine, which keeps links as the Unix system's own and makes none
+// through the call, by the Unix tool (Wine starts Unix programs too).
+bool MakeSymbolicLink(const std::string& link, const std::string& relativeTarget) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return CreateSymbolicLinkA(link.c_str(), relativeTarget.c_str(), 0) != 0;
+  std::wstring wide(link.begin(), link.end());
+  char* unixLink = unixName(wide.c_str());
+  if (unixLink == nullptr) return false;
+  // Z: is the Unix root in a Wine prefix.
+  std::string command = "Z:\\bin\\ln -s " + relativeTarget + " " + unixLink;
+  HeapFree(GetProcessHeap(), 0, unixLink);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  // Wine neither waits for a Unix program nor hands on its exit status:
+  // the link is looked for until it is there.
+  for (int waited = 0; waited < 1000; ++waited) {
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+TEST_F(SaveTargetTest, SymbolicLinkStaysAndItsTargetGetsTheList) {
+  test_support::MakeDirectory(dir / "elsewhere");
+  test_support::WriteBytes(dir / "elsewhere\\real.ini", "old list");
+  ASSERT_TRUE(MakeSymbolicLink(path, "elsewhere/real.ini"));
+  ASSERT_EQ(test_support::ReadBytes(path), "old list") << "no link was made";
+  EXPECT_TRUE(SaveWhole(path, "new list"));
+  EXPECT_EQ(test_support::ReadBytes(dir / "elsewhere\\real.ini"), "new list");
+  EXPECT_EQ(test_support::FilesIn(dir / "elsewhere"), std::vector<std::string>{"real.ini"});
+  // Still a link: what the target holds, the link shows.
+  test_support::WriteBytes(dir / "elsewhere\\real.ini", "changed at the target");
+  EXPECT_EQ(test_support::ReadBytes(path), "changed at the target");
+}
+
 TEST_F(SaveTargetTest, ReadOnlyFileIsNotWritten) {
   test_support::WriteBytes(path, "old list");
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -158,6 +201,28 @@ TEST_F(SaveTargetTest, StartUpRemovesTemporariesOfEarlierSaves) {
   expected.push_back("Corvalith.ini.lock");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(test_support::FilesIn(dir.path()), expected);
+}
+
+// Settings paths up to the longest that a plain open takes on Windows: the
+// file is created when missing and saved by a new file when present, with
+// the lock each time, though the names beside it are longer still.
+TEST_F(SaveTargetTest, PathsUpToTheSystemsLimitAreSavedWithTheLock) {
+  for (size_t length : {240u, 251u, 252u, 255u, 256u, 259u}) {
+    SCOPED_TRACE(length);
+    const size_t filler = length - dir.path().size() - 1 - std::string("\\Corvalith.ini").size();
+    const std::string signatureDir = dir / std::string(filler, static_cast<char>('a' + length % 26));
+    test_support::MakeDirectory(signatureDir);
+    const std::string settings = SettingsPath(signatureDir);
+    ASSERT_EQ(settings.size(), length);
+    test_support::FakePlatform quiet;
+    ReadSettings(signatureDir);
+    EXPECT_EQ(test_support::ReadBytes(settings), "Corvalith v1.01 INI\r\n0\r\nrandom\r\n0\r\n");
+    EXPECT_EQ(quiet.locked, std::vector<std::string>{settings + ".lock"});
+    EXPECT_TRUE(test_support::FileExists(settings + ".lock"));
+    EXPECT_TRUE(SaveWhole(settings, "the new list"));
+    EXPECT_EQ(test_support::ReadBytes(settings), "the new list");
+    EXPECT_EQ(test_support::FilesIn(signatureDir), (std::vector<std::string>{"Corvalith.ini", "Corvalith.ini.lock"}));
+  }
 }
 
 TEST_F(SaveTargetTest, MissingFileIsCreatedWhole) {
