@@ -9,6 +9,7 @@
 
 #include "core/resource_ids.h"
 #include "core/signature_list.hpp"
+#include "platform/win32_module.hpp"
 #include "plugin/config_toolkit.hpp"
 #include "plugin/win32_dialog/dialog_window.hpp"
 
@@ -20,8 +21,6 @@ namespace ids = dialog_ids;
 // The dialog's own ids come from core/resource_ids.h; OK and Cancel are
 // Windows' own.
 static_assert(IDOK == ids::kOk && IDCANCEL == ids::kCancel, "OK and Cancel are the system's ids 1 and 2");
-
-constexpr char kMessageTitle[] = "Corvalith";
 
 // The bytes by which `locale` orders `text` ignoring letter case: two keys
 // compare, byte by byte, as the two texts do by the locale's rules.
@@ -160,7 +159,7 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
     return std::string(path);
   }
 
-  void ShowMessageBox(const char* text) override { MessageBoxA(window(), text, kMessageTitle, MB_OK); }
+  void ShowMessageBox(const char* text) override { MessageBoxA(window(), text, platform::kMessageCaption, MB_OK); }
 
  private:
   void OnInitDialog() override {
