@@ -67,8 +67,8 @@ void Type(HWND dialog, UINT key) {
   PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
 }
 
-Rows ListRows(HWND dialog) {
-  HWND list = Item(dialog, IDC_SIGNATURE_LIST);
+// The rows of any list box, top first.
+Rows RowsOf(HWND list) {
   Rows rows;
   LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
@@ -78,6 +78,8 @@ Rows ListRows(HWND dialog) {
   }
   return rows;
 }
+
+Rows ListRows(HWND dialog) { return RowsOf(Item(dialog, IDC_SIGNATURE_LIST)); }
 
 int SelectedRow(HWND dialog) {
   LRESULT selected = SendMessageA(Item(dialog, IDC_SIGNATURE_LIST), LB_GETCURSEL, 0, 0);
@@ -406,13 +408,7 @@ Rows ListBoxOrder(const Rows& names) {
   HWND list = CreateWindowA("ListBox", "", WS_POPUP | LBS_SORT | LBS_HASSTRINGS, 0, 0, 100, 100, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   for (const std::string& name : names) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  Rows rows;
-  LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::vector<char> row(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)) + 1);
-    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()));
-    rows.emplace_back(row.data());
-  }
+  Rows rows = RowsOf(list);
   DestroyWindow(list);
   return rows;
 }

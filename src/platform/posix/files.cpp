@@ -11,6 +11,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"
+#include "platform/temporary_names.hpp"
 
 namespace corvalith::platform {
 
@@ -117,27 +118,6 @@ int OpenForReading(const std::string& path, bool create) {
   return fd;
 }
 
-// The name of a file that CreateTemporary makes for `target`: the target's
-// name, the process id and a number of the process's own.
-std::string TemporaryName(const std::string& target, unsigned serial) {
-  return target + "." + std::to_string(getpid()) + "-" + std::to_string(serial) + ".tmp";
-}
-
-// Whether `name` is one TemporaryName made for a file named `base`.
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const std::string suffix = ".tmp";
-  if (name.size() <= base.size() + 1 + suffix.size() || name.compare(0, base.size(), base) != 0 ||
-      name[base.size()] != '.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-    return false;
-  }
-  const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 1 - suffix.size());
-  const size_t dash = middle.find('-');
-  auto digits = [](const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-  };
-  return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
-}
-
 }  // namespace
 
 std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, OpenError* error) {
@@ -180,7 +160,7 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const s
   struct stat old;
   const bool exists = stat(ToNativePath(permissionsOf).c_str(), &old) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName(target, made++);
+    std::string name = TemporaryName(target, static_cast<unsigned long>(getpid()), made++);
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return nullptr;
@@ -210,7 +190,7 @@ void Platform::RemoveTemporaries(const std::string& path) {
   if (dir == nullptr) return;
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir)) {
-    if (IsTemporaryOf(entry->d_name, base)) stale.push_back(directory + "/" + entry->d_name);
+    if (IsTemporaryName(entry->d_name, base)) stale.push_back(directory + "/" + entry->d_name);
   }
   closedir(dir);
   for (const std::string& name : stale) unlink(name.c_str());

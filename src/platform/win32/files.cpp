@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/temporary_names.hpp"
 #include "platform/win32/wide_paths.hpp"
 
 namespace corvalith::platform {
@@ -89,28 +90,6 @@ DWORD Disposition(OpenMode mode) {
   return OPEN_EXISTING;
 }
 
-// The name of a file that CreateTemporary makes for `path`: the file's
-// name, the process id and a number of the process's own.
-std::string TemporaryName(const std::string& path, unsigned serial) {
-  return path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial) + ".tmp";
-}
-
-// Whether `name` is one TemporaryName made for a file named `base`.
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const std::string suffix = ".tmp";
-  if (name.size() <= base.size() + 1 + suffix.size() ||
-      lstrcmpiA(name.substr(0, base.size()).c_str(), base.c_str()) != 0 || name[base.size()] != '.' ||
-      lstrcmpiA(name.substr(name.size() - suffix.size()).c_str(), suffix.c_str()) != 0) {
-    return false;
-  }
-  const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 1 - suffix.size());
-  const size_t dash = middle.find('-');
-  auto digits = [](const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-  };
-  return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
-}
-
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -177,7 +156,7 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const s
   // Beside the file a symbolic link leads to, which is where the list goes.
   const std::string target = FinalPath(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName(target, made++);
+    std::string name = TemporaryName(target, GetCurrentProcessId(), made++);
     HANDLE handle =
         CreateFileW(WidePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, kept, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -202,7 +181,7 @@ void Platform::RemoveTemporaries(const std::string& path) {
   std::vector<std::string> stale;
   do {
     std::string name;
-    if (ToAnsi(found.cFileName, name) && IsTemporaryOf(name, base)) stale.push_back(directory + "\\" + name);
+    if (ToAnsi(found.cFileName, name) && IsTemporaryName(name, base)) stale.push_back(directory + "\\" + name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   for (const std::string& name : stale) DeleteFileW(WidePath(name).c_str());
