@@ -153,11 +153,22 @@ while flock -n "$lock" true && [ "$waited" -lt 100 ]; do sleep 0.05; waited=$((w
 started=$(date +%s%N)
 send "$case_name" 0 "$work/plain.eml" --sendmail="$capture"
 took=$(( ($(date +%s%N) - started) / 1000000 ))
-kill -CONT "$holder"; kill "$holder"; wait "$holder" 2>/dev/null
 [ "$took" -lt 4000 ] || fail "took $took ms"
 sent_is "$work/plain.lf"
 grep -q 'read without it' "$work/err" || fail "no notice that the lock was not had"
 echo "ok   stopped lock holder: sent after $took ms"
+# translate and info start the plug-in the same way.
+for command in "translate $work/plain.eml $work/translated.eml" info; do
+  case_name="stopped lock holder, $command"
+  started=$(date +%s%N)
+  # shellcheck disable=SC2086
+  "$host" --config-dir "$work/config" $command >"$work/out" 2>"$work/err" || fail "exit $?"
+  took=$(( ($(date +%s%N) - started) / 1000000 ))
+  [ "$took" -lt 4000 ] || fail "took $took ms"
+  echo "ok   $case_name: done after $took ms"
+done
+cmp -s "$work/translated.eml" "$work/plain.crlf" || fail "the translation"
+kill -CONT "$holder"; kill "$holder"; wait "$holder" 2>/dev/null
 
 # neomutt in batch mode, with the host as its sendmail.
 case_name="neomutt"
