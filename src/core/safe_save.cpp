@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/save_journal.hpp"
+#include "core/whole_file.hpp"
+#include "platform/platform.hpp"
 
 namespace corvalith {
 
@@ -36,7 +38,13 @@ std::optional<platform::ReplaceResult> ReplaceWithNewFile(const std::string& pat
   if (file == nullptr) return std::nullopt;
   platform::ReplaceResult result =
       WriteDurably(*file, content) ? os.Replace(temp, target) : platform::ReplaceResult::kFailed;
-  if (result != platform::ReplaceResult::kDone) os.Remove(temp);
+  // A removal refused once is made again: on Windows a scanner or an
+  // indexer may hold a file just written for a moment. One refused twice
+  // fails the step, so that no save goes on to succeed with a file of ours
+  // left beside the settings.
+  if (result != platform::ReplaceResult::kDone && !os.Remove(temp) && !os.Remove(temp)) {
+    result = platform::ReplaceResult::kFailed;
+  }
   return result;
 }
 
@@ -56,8 +64,9 @@ bool SaveInPlace(const std::string& path, const std::string& content) {
   // and undo a later one.
   auto file = os.Open(path, OpenMode::kWriteExisting);
   if (file == nullptr) return false;
-  std::string old;
-  if (!ReadWholeFile(path, old)) return false;
+  const WholeFile was = ReadWholeFile(path);
+  if (was.error != ReadError::kNone) return false;
+  const std::string& old = was.bytes;
   const std::string journal = JournalPath(path);
   const bool journaled = KeepJournal(path, JournalText(old, content));
 
@@ -83,19 +92,6 @@ bool SaveByPlainWrite(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, platform::OpenError* error) {
-  auto file = platform::CurrentPlatform().Open(path, OpenMode::kReadExisting, error);
-  if (file == nullptr) return false;
-  bytes.clear();
-  char chunk[64 * 1024];
-  for (;;) {
-    int64_t got = file->Read(chunk, sizeof chunk);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-}
-
 bool SaveWhole(const std::string& path, const std::string& content, const std::string& permissionsOf) {
   // A journal left by an earlier save belongs to that save: settled before
   // this one, or the next start-up would hold it against this save's list.
@@ -115,21 +111,20 @@ bool SaveWhole(const std::string& path, const std::string& content, const std::s
 bool RecoverInterruptedSave(const std::string& path) {
   platform::Platform& os = platform::CurrentPlatform();
   const std::string journal = JournalPath(path);
-  std::string bytes;
-  platform::OpenError error = platform::OpenError::kNone;
-  if (!ReadWholeFile(journal, bytes, &error)) return error == platform::OpenError::kNotFound;
-  const std::optional<SaveJournal> parsed = ParseJournal(bytes);
+  const WholeFile kept = ReadWholeFile(journal);
+  if (kept.error != ReadError::kNone) return kept.error == ReadError::kNotFound;
+  const std::optional<SaveJournal> parsed = ParseJournal(kept.bytes);
   if (!parsed) {
     // Empty, cut short, of the former kind or no journal at all: its bytes
     // are no list's. Kept aside for whoever wants to look, never applied.
     return os.Replace(journal, journal + ".bad") == platform::ReplaceResult::kDone || os.Remove(journal);
   }
-  std::string now;
-  if (!ReadWholeFile(path, now, &error) && error != platform::OpenError::kNotFound) return false;
+  const WholeFile now = ReadWholeFile(path);
+  if (now.error == ReadError::kUnreadable) return false;
   // A file deleted since, or holding the old or the new content whole, is
   // what someone meant it to be; only a mix of the two is put back.
   const bool cut =
-      error != platform::OpenError::kNotFound && MarkOf(now) != parsed->before && MarkOf(now) != parsed->after;
+      now.error == ReadError::kNone && MarkOf(now.bytes) != parsed->before && MarkOf(now.bytes) != parsed->after;
   if (cut && !Overwrite(path, parsed->old)) return false;
   return os.Remove(journal);
 }

@@ -15,15 +15,15 @@
 
 #include <string>
 
-#include "platform/platform.hpp"
-
 namespace corvalith {
 
 // Puts `content` in the file `path`. True when the file now holds exactly
 // `content`, durably, and no journal of it is left; false when it still
 // holds exactly what it held before (nothing, when it did not exist), also
 // when the file is read-only or a journal of it remains that cannot be
-// settled. A new file takes the permissions (and, where the process may
+// settled. One case more of false: a write in place that was whole but
+// whose journal could be neither removed nor undone leaves that journal,
+// and RecoverInterruptedSave then keeps the new content. A new file takes the permissions (and, where the process may
 // give it, the owner) of the file `permissionsOf`, `path` itself when that
 // is empty. Leaves no file of its own behind either way.
 bool SaveWhole(const std::string& path, const std::string& content, const std::string& permissionsOf = "");
@@ -33,9 +33,5 @@ bool SaveWhole(const std::string& path, const std::string& content, const std::s
 // then deletes it; a journal that fails its own check is never applied but
 // set aside as `path`.journal.bad. True when no journal of `path` is left.
 bool RecoverInterruptedSave(const std::string& path);
-
-// Every byte of the file at `path`; false when it cannot be opened or read,
-// with the reason an open failed in `error` when given.
-bool ReadWholeFile(const std::string& path, std::string& bytes, platform::OpenError* error = nullptr);
 
 }  // namespace corvalith

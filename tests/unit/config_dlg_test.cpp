@@ -94,7 +94,7 @@ TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
   test_support::WriteBytes(InDir("Corvalith.ini"), original);
   UseList({"b.txt", "a.txt"}, ChoiceMode::Random, 0);
-  fake.failReplace = true;
+  fake.Fail(test_support::Operation::kReplace, "", 1, true);
   ui.script = {ui.Press(dialog_ids::kOk)};
 
   EXPECT_EQ(Run(), DialogEnd::kOk);
@@ -103,7 +103,7 @@ TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   EXPECT_EQ(Settings(), original);
   EXPECT_EQ(SignatureList.files, Entries({"a.txt", "b.txt"}));
 
-  fake.failReplace = false;
+  fake.faults.clear();
   ui = FakeDialogToolkit();
   ui.script = {ui.Press(dialog_ids::kOk)};
   Run();
@@ -363,10 +363,10 @@ TEST_F(ConfigDlgTest, UnreadableFileAtASecondStartUpShowsNoList) {
   const std::string four = CrLf({"Corvalith v1.01 INI", "4", "random", "0", "a", "b", "c", "d"});
   test_support::WriteBytes(settingsPath, four);
   ASSERT_EQ(ReadSettings(signatureDir), 4);
-  fake.refusedPath = settingsPath;
+  fake.Fail(test_support::Operation::kOpen, settingsPath, 1, true);
   EXPECT_EQ(ReadSettings(signatureDir), -1);
   EXPECT_FALSE(SignatureList.files.has_value());
-  fake.refusedPath.clear();
+  fake.faults.clear();
 
   FakeDialogToolkit opened;
   ui.fileAnswers = {InDir("new.txt")};

@@ -11,6 +11,7 @@
 #include <windows.h>
 #endif
 
+#include <filesystem>
 #include <optional>
 
 #include "core/safe_save.hpp"
@@ -133,11 +134,13 @@ TEST_F(JournalTest, BackupIsRecoveredTheSameWay) {
 TEST_F(JournalTest, JournalThatCannotBeSettledRefusesEverySave) {
   test_support::WriteBytes(settingsPath, kNew);
   test_support::MakeDirectory(settingsPath + ".journal\\held");
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  // The file may be half written: no list is read from it.
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
   test_support::UseList({"later.txt"});
   EXPECT_FALSE(WriteSettings(settingsPath));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), kNew);
-  ReadSettings(signatureDir);
+  std::filesystem::remove_all(test_support::NativePath(settingsPath + ".journal"));
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
   EXPECT_EQ(SignatureList.files, Entries({"new.txt"}));
 }
 
@@ -147,11 +150,11 @@ TEST_F(JournalTest, JournalThatCannotBeRemovedFailsTheSaveUntilItCan) {
   test_support::WriteBytes(settingsPath, kOld);
   test_support::UseList({"new.txt"}, ChoiceMode::Sequential);
   fake.heldOpenPath = settingsPath;
-  fake.failRemove = true;
+  fake.Fail(test_support::Operation::kRemove, "", 1, true);
   EXPECT_FALSE(WriteSettings(settingsPath));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), kOld);
   EXPECT_FALSE(WriteSettings(settingsPath));  // the journal is still there
-  fake.failRemove = false;
+  fake.faults.clear();
   EXPECT_TRUE(WriteSettings(settingsPath));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), kNew);
   ReadSettings(signatureDir);
@@ -160,12 +163,34 @@ TEST_F(JournalTest, JournalThatCannotBeRemovedFailsTheSaveUntilItCan) {
   EXPECT_EQ(test_support::FilesIn(signatureDir), std::vector<std::string>({"Corvalith.ini", "Corvalith.ini.lock"}));
 }
 
+// While a journal cannot be put back, the half-written file is no list,
+// and a save first puts the journal back: one made over it would be undone
+// by the next start-up.
+TEST_F(JournalTest, SaveAfterARecoveryThatFailedIsNotUndone) {
+  test_support::WriteBytes(settingsPath + ".journal", JournalText(kOld, kNew));
+  test_support::WriteBytes(settingsPath, kCut);
+  fake.FailAfter(test_support::Operation::kWrite, 5, settingsPath, true);
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
+  EXPECT_FALSE(SignatureList.files.has_value());
+
+  test_support::UseList({"later.txt"});
+  EXPECT_FALSE(WriteSettings(settingsPath));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), JournalText(kOld, kNew));
+
+  fake.faults.clear();
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"later.txt"}));
+  // The old list, put back first, is what the backup keeps.
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), kOld);
+}
+
 // A start-up that cannot write the old bytes back keeps the journal, so
 // that the next one can.
 TEST_F(JournalTest, JournalStaysUntilTheOldBytesAreBack) {
   test_support::WriteBytes(settingsPath + ".journal", JournalText(kOld, kNew));
   test_support::WriteBytes(settingsPath, kCut);
-  fake.inPlaceBudget = 5;
+  fake.FailAfter(test_support::Operation::kWrite, 5, settingsPath);
   ReadSettings(signatureDir);
   EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), JournalText(kOld, kNew));
 

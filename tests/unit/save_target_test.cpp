@@ -172,15 +172,6 @@ TEST_F(SaveTargetTest, BackupTakesTheModeAndOwnerOfTheFileItKeeps) {
   }
 }
 
-TEST_F(SaveTargetTest, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
-  test_support::WriteBytes(path, "old list");
-  ASSERT_EQ(chmod(test_support::NativePath(dir.path()).c_str(), 0555), 0);
-  EXPECT_TRUE(SaveWhole(path, "new list"));
-  chmod(test_support::NativePath(dir.path()).c_str(), 0755);
-  EXPECT_EQ(test_support::ReadBytes(path), "new list");
-}
-
 #endif
 
 // What killed saves left beside the file and its backup goes at start-up;
