@@ -241,6 +241,24 @@ std::error_code MakeNamed(const std::string& dir, const std::string& stem, DWORD
   return Errno(EEXIST);
 }
 
+// The file that `path` names once links (symbolic links, junctions) are
+// followed, so that the new file goes there and the link stays a link;
+// `path` itself when it names nothing yet.
+std::string FollowLinks(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  char final[MAX_PATH];
+  DWORD length = GetFinalPathNameByHandleA(file, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(file);
+  if (length == 0 || length >= sizeof final) return path;
+  std::string followed(final, length);
+  // "\\?\C:\dir\file": the prefix that lifts the length limit, which
+  // the ANSI calls here do not take.
+  if (followed.rfind("\\\\?\\", 0) == 0) followed.erase(0, 4);
+  return followed;
+}
+
 }  // namespace
 
 std::string TemporaryDirectory() {
@@ -268,7 +286,7 @@ std::error_code NamelessFile::OpenNamelessFileIn(const std::string& dir) {
 }
 
 std::error_code NamelessFile::OpenToReplace(const std::string& target) {
-  target_ = AbsolutePath(target);
+  target_ = FollowLinks(AbsolutePath(target));
   DWORD attributes = GetFileAttributesA(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return Errno(EACCES);
   // The new file takes over the old one's hidden, system and archive marks.
