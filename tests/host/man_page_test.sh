@@ -17,4 +17,12 @@ sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$work/page" | sed -n 's/^ \{7\}\([0-9][0-9]*\
 cmp -s "$work/help-statuses" "$work/page-statuses" ||
   fail "exit statuses: --help has $(tr '\n' ' ' <"$work/help-statuses"), the man page $(tr '\n' ' ' <"$work/page-statuses")"
 
+# Every command that --help lists has its line in the synopsis.
+"$host" --help | sed -n '/^commands:/,/^exit status:/p' | sed -n 's/^  \([a-z][a-z]*\).*/\1/p' >"$work/commands"
+[ -s "$work/commands" ] || fail "--help lists no command"
+sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$work/page" >"$work/synopsis"
+while read -r command; do
+  grep -Eq "^ *corvalith-host +\[OPTIONS\] +$command\b" "$work/synopsis" || fail "the synopsis lacks $command"
+done <"$work/commands"
+
 finish "the man page renders"

@@ -22,7 +22,8 @@ namespace {
 // The lines under the command in the help text.
 const char kHelp[] =
     "add a signature to the message IN, writing OUT (- for standard input or\n"
-    "output); IN and OUT must be different files\n"
+    "output); IN and OUT must be different files. A file OUT is replaced whole\n"
+    "once the result is complete, or left as it was\n"
     "  --pass-through  when the translation fails, OUT gets the message unchanged\n"
     "  --lf            end the output's lines with LF (the plug-in writes CR LF)";
 
