@@ -334,6 +334,19 @@ if [ -z "$emulator" ]; then
   [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
   nothing_in "$work/tmp"
 
+  # A signal just before the new file takes OUT's place (a preloaded rename
+  # raises it), while it has a second name beside OUT: held over that
+  # moment, it ends the host with OUT whole and nothing left beside it.
+  case_name="SIGTERM as OUT is replaced"
+  mkdir "$work/beside"
+  cp "$work/before" "$work/beside/o.eml"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$SIGNAL_BEFORE_RENAME" \
+    "$host" --config-dir "$work/config" translate "$work/m.orig" "$work/beside/o.eml" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
+  same "$work/beside/o.eml" "$work/m.want"
+  [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
+
   # SIGPIPE: the reader goes away after the first byte of a large output.
   case_name="SIGPIPE"
   { cat "$work/m.orig"; head -c 4000000 /dev/zero | tr '\0' 'x'; } >"$work/large.eml"

@@ -86,7 +86,7 @@ kill_rounds() {
       original) original=$((original + 1)) ;;
     esac
     left=$(ls -A "$work/tmp")
-    [ -z "$left" ] || { fail "round $round (SIG$signal): left in TMPDIR: $left"; rm -rf "${work:?}/tmp/"*; }
+    [ -z "$left" ] || { fail "round $round (SIG$signal): left in TMPDIR: $left"; find "$work/tmp" -mindepth 1 -delete; }
     beside=$(ls -A "$work/run" | grep -v -e '^o\.eml$' -e '^m\.eml$' -e '^bad\.eml$')
     if [ -n "$beside" ]; then
       # Between its link and its rename the new file has a name beside OUT
