@@ -221,18 +221,12 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The file that `path` ends up naming once every symbolic link on its last
-// component is followed, as the settings save finds it: the new file goes
-// there, so that the link stays a link. A dangling link gives its target.
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[PATH_MAX];
-    ssize_t size = readlink(path.c_str(), target, sizeof target - 1);
-    if (size < 0) break;
-    target[size] = '\0';
-    path = target[0] == '/' ? std::string(target) : DirectoryOf(path) + "/" + target;
-  }
-  return path;
+// The file that `path` names once every symbolic link on the way is
+// followed: the new file goes there, so that a link stays a link. `path`
+// itself when it names nothing yet (a dangling link is then replaced).
+std::string FollowLinks(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
