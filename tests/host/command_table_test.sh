@@ -334,16 +334,18 @@ if [ -z "$emulator" ]; then
   [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
   nothing_in "$work/tmp"
 
-  # A signal just before the new file takes OUT's place (a preloaded rename
-  # raises it), while it has a second name beside OUT: held over that
-  # moment, it ends the host with OUT whole and nothing left beside it.
-  case_name="SIGTERM as OUT is replaced"
+  # SIGKILL just before the new file takes OUT's place (a preloaded rename
+  # sends it), while it has a second name beside OUT: the rename, in a
+  # process of its own that the kill does not reach, still puts OUT whole
+  # in place, and no name stays behind. It ends a moment after the host.
+  case_name="SIGKILL as OUT is replaced"
   mkdir "$work/beside"
   cp "$work/before" "$work/beside/o.eml"
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$SIGNAL_BEFORE_RENAME" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$KILL_BEFORE_RENAME" \
     "$host" --config-dir "$work/config" translate "$work/m.orig" "$work/beside/o.eml" 2>"$work/err"
   status=$?
-  [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
+  [ "$status" -eq 137 ] || fail "exit $status, not killed by SIGKILL"
+  for _ in $(seq 100); do cmp -s "$work/beside/o.eml" "$work/m.want" && break; sleep 0.02; done
   same "$work/beside/o.eml" "$work/m.want"
   [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
 

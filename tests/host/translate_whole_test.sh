@@ -4,7 +4,8 @@
 # set) in each way of running it: OUT afterwards holds what it held before,
 # the whole translation, or with --pass-through the whole message, never
 # anything else; standard output, which cannot be taken back, is whole
-# whenever the exit status is 0; TMPDIR is empty after every round. Then a
+# whenever the exit status is 0; TMPDIR is empty after every round, and
+# nothing is left beside OUT. Then a
 # full disk: a 1 MiB tmpfs, in a mount namespace of its own so that it goes
 # with the test, leaves OUT as it was and says so.
 # Usage: translate_whole_test.sh HOST EXAMPLES
@@ -87,15 +88,15 @@ kill_rounds() {
     esac
     left=$(ls -A "$work/tmp")
     [ -z "$left" ] || { fail "round $round (SIG$signal): left in TMPDIR: $left"; find "$work/tmp" -mindepth 1 -delete; }
-    beside=$(ls -A "$work/run" | grep -v -e '^o\.eml$' -e '^m\.eml$' -e '^bad\.eml$')
-    if [ -n "$beside" ]; then
-      # Between its link and its rename the new file has a name beside OUT
-      # for two system calls; every other signal waits them out, SIGKILL
-      # alone cannot be held.
-      [ "$signal" = KILL ] || fail "round $round (SIG$signal): left beside OUT: $beside"
-      echo "note $mode round $round: SIGKILL between link and rename left $beside"
-      (cd "$work/run" && rm -f -- $beside)
-    fi
+    # Between its link and its rename the new file has a second name beside
+    # OUT, which the process that renames it, out of reach of a kill of the
+    # host, takes away a moment after the host is gone.
+    for _ in $(seq 50); do
+      beside=$(ls -A "$work/run" | grep -v -e '^o\.eml$' -e '^m\.eml$' -e '^bad\.eml$')
+      [ -z "$beside" ] && break
+      sleep 0.02
+    done
+    [ -z "$beside" ] || { fail "round $round (SIG$signal): left beside OUT: $beside"; (cd "$work/run" && rm -f -- $beside); }
   done
   if [ "$mode" = stdout ]; then
     echo "ok   $mode: $rounds rounds, $terms ended by SIGTERM and $kills by SIGKILL: $whole whole, $cut cut (never with exit 0)"

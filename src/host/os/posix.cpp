@@ -334,6 +334,53 @@ std::error_code NamelessFile::CheckRoomFor(uint64_t bytes) {
   return error == 0 || error == EOPNOTSUPP || error == EINVAL ? std::error_code() : Errno(error);
 }
 
+namespace {
+
+// Gives the nameless file `fd` a fresh name in `dir` and renames that onto
+// `target`: the errno of what failed, 0 when done. The fresh name is gone
+// again on every way out that the process lives through.
+int LinkAndRename(int fd, const std::string& dir, const std::string& target) {
+  std::string name;
+  for (int attempt = 0; name.empty(); ++attempt) {
+    if (attempt == 100) return EEXIST;
+    const std::string fresh = FreshName(dir, BaseNameOf(target), attempt);
+    if (linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name = fresh;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  if (rename(name.c_str(), target.c_str()) == 0) return 0;
+  const int error = errno;
+  unlink(name.c_str());
+  return error;
+}
+
+// LinkAndRename in a child process of its own. Killed between the link and
+// the rename, this process would leave the new file under its second name
+// beside the target; a SIGKILL sent to it does not reach the child, which
+// finishes the rename.
+std::error_code LinkAndRenameApart(int fd, const std::string& dir, const std::string& target) {
+  const pid_t child = fork();
+  if (child < 0) return Errno(LinkAndRename(fd, dir, target));
+  if (child == 0) _exit(LinkAndRename(fd, dir, target));
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno == EINTR) continue;
+    // Reaped already (SIGCHLD ignored by whoever started us): the target
+    // says whether it is now this file.
+    struct stat mine;
+    struct stat now;
+    const bool placed = fstat(fd, &mine) == 0 && stat(target.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
+                        mine.st_ino == now.st_ino;
+    return placed ? std::error_code() : Errno(EIO);
+  }
+  if (!WIFEXITED(status)) return Errno(EIO);
+  return WEXITSTATUS(status) == 0 ? std::error_code() : Errno(WEXITSTATUS(status));
+}
+
+}  // namespace
+
 std::error_code NamelessFile::ReplaceTarget() {
   if (fdatasync(fd_) != 0) return LastError();
   const std::string dir = DirectoryOf(target_);
@@ -342,25 +389,16 @@ std::error_code NamelessFile::ReplaceTarget() {
   // new file has a second name, milliseconds long.
   const int old = open(target_.c_str(), O_PATH | O_CLOEXEC);
   // From here to the rename a caught signal would leave the name behind:
-  // the signals wait until it is done (SIGKILL alone cannot be held).
+  // the signals wait until it is done, in the child too.
   const sigset_t before = HoldSignals();
   std::error_code error;
-  std::string name = name_;
-  for (int attempt = 0; name.empty() && attempt < 100; ++attempt) {
-    const std::string fresh = FreshName(dir, BaseNameOf(target_), attempt);
-    if (linkat(AT_FDCWD, ProcPath(fd_).c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      name = fresh;
-    } else if (errno != EEXIST) {
-      error = LastError();
-      break;
-    }
-  }
-  if (!error && name.empty()) error = Errno(EEXIST);
-  if (!error && rename(name.c_str(), target_.c_str()) != 0) {
+  if (name_.empty()) {
+    error = LinkAndRenameApart(fd_, dir, target_);
+  } else if (rename(name_.c_str(), target_.c_str()) != 0) {
     error = LastError();
-    unlink(name.c_str());
+  } else {
+    name_.clear();
   }
-  name_.clear();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (old >= 0) close(old);
   if (error) return error;
