@@ -147,7 +147,10 @@ class NamelessFile {
   // Makes the file durable and puts it in the place of the target given to
   // OpenToReplace in one step (a rename), with the catchable signals held
   // meanwhile: whatever happens, the target holds its old content or all
-  // of this file. Afterwards this object no longer owns a name.
+  // of this file. A nameless file is first linked to a name of its own
+  // beside the target; on POSIX systems a child process links and renames
+  // it, so that a SIGKILL of this one between the two leaves no such name.
+  // Afterwards this object no longer owns a name.
   std::error_code ReplaceTarget();
 
  private:
