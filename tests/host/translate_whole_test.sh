@@ -27,7 +27,7 @@ is_one_of() {
       original) cmp -s "$file" "$work/bad.eml" && { echo original; return; } ;;
       whole | whole-lf)
         prefix=want
-        [ "$kind" = whole-lf ] && prefix=want-lf
+        [ "$kind" = whole-lf ] && prefix="want-lf"
         for want in "$work/$prefix".*; do cmp -s "$file" "$want" && { echo whole; return; }; done
         ;;
     esac
@@ -92,11 +92,14 @@ kill_rounds() {
     # OUT, which the process that renames it, out of reach of a kill of the
     # host, takes away a moment after the host is gone.
     for _ in $(seq 50); do
-      beside=$(ls -A "$work/run" | grep -v -e '^o\.eml$' -e '^m\.eml$' -e '^bad\.eml$')
+      beside=$(find "$work/run" -mindepth 1 ! -name o.eml ! -name m.eml ! -name bad.eml)
       [ -z "$beside" ] && break
       sleep 0.02
     done
-    [ -z "$beside" ] || { fail "round $round (SIG$signal): left beside OUT: $beside"; (cd "$work/run" && rm -f -- $beside); }
+    [ -z "$beside" ] || {
+      fail "round $round (SIG$signal): left beside OUT: $beside"
+      find "$work/run" -mindepth 1 ! -name o.eml ! -name m.eml ! -name bad.eml -delete
+    }
   done
   if [ "$mode" = stdout ]; then
     echo "ok   $mode: $rounds rounds, $terms ended by SIGTERM and $kills by SIGKILL: $whole whole, $cut cut (never with exit 0)"
