@@ -349,6 +349,18 @@ if [ -z "$emulator" ]; then
   same "$work/beside/o.eml" "$work/m.want"
   [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
 
+  # SIGTERM to the host's whole process group at that moment, as Ctrl-C
+  # sends SIGINT: held by both until the rename is done.
+  case_name="SIGTERM to the group as OUT is replaced"
+  cp "$work/before" "$work/beside/o.eml"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$KILL_BEFORE_RENAME" \
+    KILL_BEFORE_RENAME_GROUP=1 setsid -w "$host" --config-dir "$work/config" translate "$work/m.orig" \
+    "$work/beside/o.eml" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 143 ] || fail "exit $status, not ended by SIGTERM"
+  same "$work/beside/o.eml" "$work/m.want"
+  [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
+
   # SIGPIPE: the reader goes away after the first byte of a large output.
   case_name="SIGPIPE"
   { cat "$work/m.orig"; head -c 4000000 /dev/zero | tr '\0' 'x'; } >"$work/large.eml"
