@@ -5,10 +5,8 @@
 // wrong on the way, the mail still goes: unchanged, with a warning the user
 // can find.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "host/commands/commands.hpp"
@@ -36,12 +34,6 @@ const char kHelp[] =
 
 const char kDefaultProgram[] = "/usr/sbin/sendmail";
 
-// Each form of the mail is a file that no directory names: it goes with
-// the process, however that ends.
-using NamelessFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-NamelessFile MakeNamelessFile(std::error_code& cause) { return {os::OpenNamelessFile(cause), std::fclose}; }
-
 Failure CannotMakeFile(std::error_code cause) {
   return FileFailure("cannot make a temporary file in " + os::TemporaryDirectory(), cause);
 }
@@ -54,8 +46,15 @@ void WarnUnsigned(const std::string& why) {
   LogWarning(warning);
 }
 
+bool IsEmpty(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const bool empty = file != nullptr && std::fgetc(file) == EOF && !std::ferror(file);
+  if (file != nullptr) std::fclose(file);
+  return empty;
+}
+
 // What the guard makes of the plug-in's output for `message`.
-bool Guard(std::FILE* message, std::FILE* translated, GuardDecision& decision, std::string& why) {
+bool Guard(const std::string& message, const std::string& translated, GuardDecision& decision, std::string& why) {
   os::MappedFile original;
   os::MappedFile output;
   std::error_code cause = original.Map(message);
@@ -69,64 +68,50 @@ bool Guard(std::FILE* message, std::FILE* translated, GuardDecision& decision, s
 }
 
 // The guard's rewriting of the message (CR LF line ends), made LF unless
-// `lineEnds` keeps them, in `file` in place of the plug-in's output: no
+// `lineEnds` keeps them, at `path` in place of the plug-in's output: no
 // file is made once start-up has changed the current directory.
-bool WriteRewritten(std::string& bytes, LineEnds lineEnds, std::FILE* file, std::string& why) {
+bool WriteRewritten(std::string& bytes, LineEnds lineEnds, const std::string& path, std::string& why) {
   if (lineEnds == LineEnds::kLf) MakeLf(bytes);
-  std::rewind(file);
-  std::error_code cause;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-    cause = os::LastError();
-  } else {
-    cause = os::TruncateFile(file, static_cast<long>(bytes.size()));
-  }
-  if (cause) why = "cannot write a temporary file: " + cause.message();
-  return !cause;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool ok = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) ok = false;
+  if (!ok) why = "cannot write the signed message: " + os::LastError().message();
+  return ok;
 }
 
-// The message with its signature, made LF unless `lineEnds` keeps CR LF,
-// in `ready`; false with the reason when it is to go as it came.
-bool AddSignature(const Options& options, std::FILE* message, LineEnds lineEnds, NamelessFile& ready,
+// The message with its signature in `translated`, made LF unless
+// `lineEnds` keeps CR LF; false with the reason when it is to go as it
+// came.
+bool AddSignature(const Options& options, const std::string& message, LineEnds lineEnds, os::NamelessFile& translated,
                   std::string& why) {
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
     return false;
   }
-  std::error_code cause;
-  NamelessFile translated = MakeNamelessFile(cause);
-  if (!translated) {
+  if (std::error_code cause = translated.OpenNamelessFileIn(os::TemporaryDirectory())) {
     why = CannotMakeFile(cause).what;
     return false;
   }
   // The plug-in opens paths; these reach the two files, and start-up's
   // change of directory leaves them alone.
-  TranslateReply reply = TranslateFile(library.ems(), options.configDir, os::NamelessFilePath(message),
-                                       os::NamelessFilePath(translated.get()));
+  TranslateReply reply = TranslateFile(library.ems(), options.configDir, message, translated.path());
   if (reply.result != kEmsDone) {
     why = TranslateFailure(reply).what;
     return false;
   }
   GuardDecision decision;
-  if (!Guard(message, translated.get(), decision, why)) return false;
+  if (!Guard(message, translated.path(), decision, why)) return false;
   switch (decision.action) {
     case GuardAction::kSendOriginal:
       why = decision.warning;
       return false;
     case GuardAction::kSendRewritten:
-      if (!WriteRewritten(decision.rewritten, lineEnds, translated.get(), why)) return false;
+      return WriteRewritten(decision.rewritten, lineEnds, translated.path(), why);
+    case GuardAction::kSendTranslated:
       break;
-    case GuardAction::kSendTranslated: {
-      CopyFault fault;
-      if (lineEnds == LineEnds::kLf && !MakeLfInPlace(translated.get(), fault)) {
-        why = "cannot make the line ends LF: " + fault.why;
-        return false;
-      }
-      break;
-    }
   }
-  ready = std::move(translated);
-  return true;
+  return lineEnds == LineEnds::kAsTheyAre || MakeLinesLfInPlace(translated.path(), "the signed message", why);
 }
 
 int RunSendmail(const Options& options, const CommandArguments& arguments) {
@@ -147,29 +132,31 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
   // Nothing is lost before the exec: a client whose sendmail fails keeps
   // the message. A plain file from its start (neomutt gives one) is read
   // where it is; anything else, a pipe, is saved first.
-  std::error_code cause;
   std::string why;
-  NamelessFile saved{nullptr, std::fclose};
-  std::FILE* message = stdin;
+  os::NamelessFile saved;
+  std::string message = os::StandardInputPath();
   if (!os::IsPlainFile(stdin) || std::ftell(stdin) != 0) {
-    saved = MakeNamelessFile(cause);
-    if (!saved) return Report(CannotMakeFile(cause));
-    if (!CopyNamed(stdin, "standard input", saved.get(), "a temporary file", LineEnds::kAsTheyAre, why)) {
+    if (std::error_code cause = saved.OpenNamelessFileIn(os::TemporaryDirectory())) {
+      return Report(CannotMakeFile(cause));
+    }
+    if (!SaveStream(stdin, "standard input", saved.path(), LineEnds::kAsTheyAre, why)) {
       return Report(FileFailure(why));
     }
-    message = saved.get();
+    message = saved.path();
   }
 
-  NamelessFile signedMessage{nullptr, std::fclose};
-  if (std::fseek(message, 0, SEEK_END) == 0 && std::ftell(message) == 0) {
+  os::NamelessFile signedMessage;
+  std::string outgoing = message;
+  if (IsEmpty(message)) {
     // A signature alone would go out as a mail; the plug-in is not asked,
     // so the list keeps its turn.
     WarnUnsigned("standard input is empty");
-  } else if (!AddSignature(options, message, lineEnds, signedMessage, why)) {
+  } else if (AddSignature(options, message, lineEnds, signedMessage, why)) {
+    outgoing = signedMessage.path();
+  } else {
     WarnUnsigned(why);
   }
-  std::FILE* outgoing = signedMessage ? signedMessage.get() : message;
-  cause = os::ExecWithInput(path, program, arguments.operands, outgoing, startDirectory);
+  std::error_code cause = os::ExecWithInput(path, program, arguments.operands, outgoing, startDirectory);
   return Report(FileFailure("cannot run " + program, cause));
 }
 

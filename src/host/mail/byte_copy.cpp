@@ -51,10 +51,6 @@ bool Fail(CopyFault& fault, bool inRead) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // The pieces of a copy, read one after another into one buffer; made LF
 // as they come when asked. One byte before each piece holds a CR kept back
 // from the one before, which then goes in front of it.
@@ -124,36 +120,6 @@ void MakeLf(std::string& bytes) {
   bytes.resize(DropCrBeforeLf(bytes.data(), bytes.size(), true, heldCr));
 }
 
-bool MakeLfInPlace(std::FILE* file, CopyFault& fault) {
-  // Never longer than what was read: each piece goes back behind where the
-  // next is read, into pages the file has already.
-  Pieces pieces(LineEnds::kLf);
-  long readAt = 0;
-  long writeAt = 0;
-  for (;;) {
-    errno = 0;
-    if (std::fseek(file, readAt, SEEK_SET) != 0) return Fail(fault, true);
-    const size_t got = std::fread(pieces.Space(), 1, Pieces::kSize, file);
-    if (std::ferror(file)) return Fail(fault, true);
-    readAt += static_cast<long>(got);
-    const bool last = got < Pieces::kSize;
-    char* bytes = nullptr;
-    const size_t size = pieces.Ready(got, last, bytes);
-    errno = 0;
-    if (std::fseek(file, writeAt, SEEK_SET) != 0) return Fail(fault, false);
-    if (size > 0 && std::fwrite(bytes, 1, size, file) != size) return Fail(fault, false);
-    writeAt += static_cast<long>(size);
-    if (last) break;
-  }
-  errno = 0;
-  if (std::fflush(file) != 0) return Fail(fault, false);
-  if (std::error_code error = os::TruncateFile(file, writeAt)) {
-    fault = {false, error.message()};
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // "cannot read NAME: cause" or "cannot write NAME: cause".
@@ -183,6 +149,26 @@ bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toNam
   std::FILE* in = Open(from, true, why);
   if (in == nullptr) return false;
   const bool ok = CopyNamed(in, from, to, toName, lineEnds, why);
+  std::fclose(in);
+  return ok;
+}
+
+bool MakeLinesLfInPlace(const std::string& path, const std::string& name, std::string& why) {
+  std::FILE* in = Open(path, true, why);
+  if (in == nullptr) return false;
+  std::FILE* out = std::fopen(path.c_str(), "r+b");
+  bool ok = out != nullptr && CopyNamed(in, name, out, name, LineEnds::kLf, why);
+  if (out == nullptr) why = Cannot(false, name, LastCause());
+  if (ok) {
+    if (std::error_code error = os::TruncateHere(out)) {
+      ok = false;
+      why = Cannot(false, name, error.message());
+    }
+  }
+  if (out != nullptr && std::fclose(out) != 0 && ok) {
+    ok = false;
+    why = Cannot(false, name, LastCause());
+  }
   std::fclose(in);
   return ok;
 }

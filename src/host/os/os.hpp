@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -79,62 +80,76 @@ void UseBinaryStdio();
 // caller copies itself.
 std::error_code CopyInKernel(int from, int to, bool& copied);
 
-// --- The run's temporary files ---------------------------------------------
+// --- Nameless files, and OUT replaced whole -------------------------------
 
-// A directory of this run's own under the system's temporary directory,
-// readable by this user alone, made absolute before anything can change the
-// current directory. Its files are removed, and it with them, when the
-// object goes, and also when the process ends through a signal that can be
-// caught (SIGHUP, SIGINT, SIGPIPE, SIGTERM; on Windows Ctrl-C and the close
-// of the console); a signal the process was started with ignored (nohup, a
-// background job) stays ignored. One at a time.
-class PrivateTempDir {
- public:
-  PrivateTempDir() = default;
-  ~PrivateTempDir();
-  PrivateTempDir(const PrivateTempDir&) = delete;
-  PrivateTempDir& operator=(const PrivateTempDir&) = delete;
-
-  // Makes it, with the signals held until the handler that removes it is
-  // in place. On failure, base() names where it was to be.
-  std::error_code Make();
-  const std::string& base() const { return base_; }
-  bool made() const { return !path_.empty(); }
-  // The path of a file of that name in it, to be removed with it. At most
-  // four names.
-  std::string File(const char* name);
-
- private:
-  std::string base_;
-  std::string path_;
-};
-
-// --- Sendmail: nameless files, and becoming PROGRAM -------------------------
-// The sendmail command keeps each form of the mail in a file that has no
-// name, so that nothing is left behind whatever ends the process, and then
-// becomes PROGRAM, so that a signal, the exit status and the timing are
-// PROGRAM's own. POSIX only: on Windows each call fails with ENOSYS.
-
-// The system's temporary directory: $TMPDIR when it is set and not empty,
-// else /tmp, made absolute against the current directory.
+// Where the run's scratch files go: $TMPDIR (against the current directory
+// when relative) or /tmp; on Windows the system's temporary folder.
 std::string TemporaryDirectory();
 
-// A new empty file in TemporaryDirectory(), open to read and write, that no
-// directory names (O_TMPFILE; where the file system has none, a file
-// removed as soon as it is made, the signals held between). It goes when
-// it is closed. Null with the cause.
-std::FILE* OpenNamelessFile(std::error_code& cause);
+// A new file of this run's own, open for reading and writing, that the
+// plug-in and the host reach by path(). On Linux it has no name in any
+// directory (O_TMPFILE, or a name removed the moment the file is open) and
+// path() is /proc/self/fd/N: no signal, SIGKILL included, can leave it
+// behind, and it is gone when the process is. Where the system cannot do
+// that (Windows, a file system without O_TMPFILE beside OUT) it has a name,
+// removed when the object goes and, on Windows, on Ctrl-C and the console's
+// close. Closed (and any name removed) when the object goes.
+class NamelessFile {
+ public:
+  NamelessFile() = default;
+  ~NamelessFile();
+  NamelessFile(const NamelessFile&) = delete;
+  NamelessFile& operator=(const NamelessFile&) = delete;
 
-// A path that opens `file` again (/proc/self/fd/N) for code that takes
-// paths, such as the plug-in: each open is a file of its own offset, and
-// opening it to write with O_TRUNC empties it.
-std::string NamelessFilePath(std::FILE* file);
+  // A scratch file in `dir`, readable by this user alone.
+  std::error_code OpenNamelessFileIn(const std::string& dir);
+  // A file that is to take the place of `target` (once every symbolic link
+  // on it is followed, so that a link stays a link): in the same directory,
+  // with the mode and owner of the file there. EACCES when that file may
+  // not be written.
+  std::error_code OpenToReplace(const std::string& target);
 
-// The whole of a file, mapped into memory to be read; an empty file is an
-// empty view. Unmapped when it goes; the file must not shrink meanwhile.
+  const std::string& path() const { return path_; }
+
+  // ENOSPC (or the file system's own refusal) when `bytes` more would not
+  // fit in the file; the file is left as it was. Asked after a failed
+  // translation, which the plug-in does not explain, to tell a full disk.
+  std::error_code CheckRoomFor(uint64_t bytes);
+
+  // Makes the file durable and puts it in the place of the target given to
+  // OpenToReplace in one step (a rename), with the catchable signals held
+  // meanwhile: whatever happens, the target holds its old content or all
+  // of this file. A nameless file is first linked to a name of its own
+  // beside the target; on POSIX systems a child process links and renames
+  // it, so that a SIGKILL of this one between the two leaves no such name.
+  // Afterwards this object no longer owns a name.
+  std::error_code ReplaceTarget();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string name_;    // the name it has, when it has one
+  std::string target_;  // what ReplaceTarget replaces
+};
+
+// Truncates `file` at its current position (after its buffer is flushed).
+std::error_code TruncateHere(std::FILE* file);
+
+// --- Sendmail: reading the mail, and becoming PROGRAM -----------------------
+// The sendmail command keeps each form of the mail in a NamelessFile and
+// then becomes PROGRAM, so that a signal, the exit status and the timing
+// are PROGRAM's own. POSIX only: on Windows each call fails with ENOSYS.
+
+// A path that opens standard input's file again, from its start
+// (/proc/self/fd/0), for code that takes paths, such as the plug-in.
+std::string StandardInputPath();
+
+// The whole of the file at `path`, mapped into memory to be read; an empty
+// file is an empty view. Unmapped when it goes; the file must not shrink
+// meanwhile.
 class MappedFile {
  public:
-  std::error_code Map(std::FILE* file);
+  std::error_code Map(const std::string& path);
   std::string_view bytes() const { return {static_cast<const char*>(map_.get()), map_.get_deleter().size}; }
 
  private:
@@ -144,9 +159,6 @@ class MappedFile {
   };
   std::unique_ptr<void, Unmap> map_;
 };
-
-// Cuts `file` to its first `size` bytes.
-std::error_code TruncateFile(std::FILE* file, long size);
 
 // The file that exec will run for `program`: a name without a slash looked
 // up in PATH (/bin:/usr/bin when unset), as a shell does, an empty entry
@@ -161,9 +173,9 @@ int OpenCurrentDirectory();
 
 // Replaces this process with the program at `path`, called `program` (its
 // argv[0], as the client named it) with `arguments`, in `directory` (from
-// OpenCurrentDirectory) and with `input` as its standard input from the
-// start. Returns only when that fails, with the cause.
+// OpenCurrentDirectory) and with the file at `inputPath`, from its start,
+// as its standard input. Returns only when that fails, with the cause.
 std::error_code ExecWithInput(const std::string& path, const std::string& program,
-                              const std::vector<std::string>& arguments, std::FILE* input, int directory);
+                              const std::vector<std::string>& arguments, const std::string& inputPath, int directory);
 
 }  // namespace corvalith::host::os

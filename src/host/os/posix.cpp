@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,129 +116,242 @@ std::error_code CopyInKernel(int from, int to, bool& copied) {
   }
 }
 
+// --- Nameless files, and OUT replaced whole -------------------------------
+
 namespace {
 
-// What a signal handler removes: plain arrays, filled before they are
-// counted, since the handler may run between any two instructions.
-constexpr int kMaxFiles = 4;
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
-constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
-char gDir[PATH_MAX];
-char gFiles[kMaxFiles][PATH_MAX];
-volatile sig_atomic_t gFileCount = 0;
-volatile sig_atomic_t gArmed = 0;
-struct sigaction gPrevious[kSignalCount];
-
-void RemoveAll() {
-  for (int i = 0; i < gFileCount; ++i) unlink(gFiles[i]);
-  rmdir(gDir);
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Removes what the run made, then dies of the same signal, so that the
-// parent sees what happened.
-void OnSignal(int signal) {
-  if (gArmed) RemoveAll();
-  gArmed = 0;
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
+std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The file that `path` names once every symbolic link on the way is
+// followed: the new file goes there, so that a link stays a link. `path`
+// itself when it names nothing yet (a dangling link is then replaced).
+std::string FollowLinks(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-// The handler for each signal, except one the caller chose to ignore.
-void Arm() {
-  for (size_t i = 0; i < kSignalCount; ++i) {
-    sigaction(kSignals[i], nullptr, &gPrevious[i]);
-    if (gPrevious[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kSignals[i], &action, nullptr);
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A name in `dir` that nothing has yet, made with O_EXCL: for a file system
+// without O_TMPFILE, and for the moment a nameless file gets its name.
+std::string FreshName(const std::string& dir, const std::string& stem, int attempt) {
+  static unsigned made = 0;
+  return dir + "/." + stem + ".corvalith-" + std::to_string(getpid()) + "-" + std::to_string(made++) + "-" +
+         std::to_string(attempt);
+}
+
+// O_TMPFILE in `dir`, reached through /proc; -1 with errno set when the
+// system cannot (EOPNOTSUPP, EISDIR on old kernels, no /proc).
+int OpenTmpFile(const std::string& dir, mode_t mode) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0 && access(ProcPath(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
   }
+  return fd;
 }
 
-// Holds the signals that end a run until it goes: for the moment between
-// making a file and being ready to remove it.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : kSignals) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
+bool NoTmpFile(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
- private:
-  sigset_t before_;
-};
+// A named file in `dir`, made anew; -1 with errno set.
+int OpenNamed(const std::string& dir, const std::string& stem, mode_t mode, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = FreshName(dir, stem, attempt);
+    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Every signal that can be held, held until the returned set is restored.
+sigset_t HoldSignals() {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  return before;
+}
 
 }  // namespace
-
-std::error_code PrivateTempDir::Make() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  base_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  if (base_[0] != '/') {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return LastError();
-    base_ = std::string(cwd) + "/" + base_;
-  }
-  std::string name = base_ + "/corvalith-XXXXXX";
-  if (name.size() + 32 >= PATH_MAX) return Errno(ENAMETOOLONG);
-  // A signal between making the directory and arming the handler would
-  // leave it behind: the signals wait until both are done.
-  HeldSignals held;
-  std::error_code error;
-  if (mkdtemp(name.data()) != nullptr) {  // mode 0700
-    path_ = name;
-    std::memcpy(gDir, name.c_str(), name.size() + 1);
-    gFileCount = 0;
-    gArmed = 1;
-    Arm();
-  } else {
-    error = LastError();
-  }
-  return error;
-}
-
-std::string PrivateTempDir::File(const char* name) {
-  std::string file = path_ + "/" + name;
-  if (gFileCount < kMaxFiles) {
-    std::memcpy(gFiles[gFileCount], file.c_str(), file.size() + 1);
-    gFileCount = gFileCount + 1;
-  }
-  return file;
-}
-
-PrivateTempDir::~PrivateTempDir() {
-  if (path_.empty()) return;
-  RemoveAll();
-  gArmed = 0;
-  gFileCount = 0;
-  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
-}
-
-// --- Sendmail: nameless files, and becoming PROGRAM -------------------------
 
 std::string TemporaryDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
   return AbsolutePath(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
 }
 
+NamelessFile::~NamelessFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!name_.empty()) unlink(name_.c_str());
+}
+
+std::error_code NamelessFile::OpenNamelessFileIn(const std::string& dir) {
+  fd_ = OpenTmpFile(dir, 0600);
+  if (fd_ < 0 && NoTmpFile(errno)) {
+    std::string name;
+    fd_ = OpenNamed(dir, "scratch", 0600, name);
+    if (fd_ < 0) return LastError();
+    // Without /proc the plug-in needs the name; with it, the name goes now.
+    if (access(ProcPath(fd_).c_str(), F_OK) == 0) {
+      unlink(name.c_str());
+    } else {
+      name_ = name;
+    }
+  }
+  if (fd_ < 0) return LastError();
+  path_ = name_.empty() ? ProcPath(fd_) : name_;
+  return {};
+}
+
+std::error_code NamelessFile::OpenToReplace(const std::string& target) {
+  target_ = FollowLinks(AbsolutePath(target));
+  const std::string dir = DirectoryOf(target_);
+  struct stat old;
+  const bool exists = stat(target_.c_str(), &old) == 0;
+  // A file its owner made read-only stays so, even for root.
+  if (exists && ((old.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0)) return Errno(EACCES);
+  const mode_t mode = exists ? 0600 : 0666;  // a new OUT gets what the umask allows
+  fd_ = OpenTmpFile(dir, mode);
+  if (fd_ < 0 && NoTmpFile(errno)) fd_ = OpenNamed(dir, BaseNameOf(target_), mode, name_);
+  if (fd_ < 0) return LastError();
+  path_ = name_.empty() ? ProcPath(fd_) : name_;
+  if (!exists) return {};
+  // The owner first: a change of owner may clear the mode's set-id bits.
+  // Only root may give a file away; anyone may keep what is theirs.
+  struct stat mine;
+  const bool owned = fchown(fd_, old.st_uid, old.st_gid) == 0 ||
+                     (fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid);
+  if (!owned || fchmod(fd_, old.st_mode & 07777) != 0) return LastError();
+  return {};
+}
+
+std::error_code NamelessFile::CheckRoomFor(uint64_t bytes) {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return LastError();
+  int error = posix_fallocate(fd_, info.st_size, static_cast<off_t>(bytes));
+  if (ftruncate(fd_, info.st_size) != 0 && error == 0) return LastError();
+  // A file system that cannot reserve space says nothing about its room.
+  return error == 0 || error == EOPNOTSUPP || error == EINVAL ? std::error_code() : Errno(error);
+}
+
 namespace {
 
-// A file that is made and at once removed: a signal between the two would
-// leave it behind, so the signals that can be held wait until both are done.
-int OpenRemovedFile(const std::string& directory) {
-  std::string name = directory + "/corvalith-XXXXXX";
-  HeldSignals held;
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) unlink(name.c_str());
-  return fd;
+// Gives the nameless file `fd` a fresh name in `dir` and renames that onto
+// `target`: the errno of what failed, 0 when done. The fresh name is gone
+// again on every way out that the process lives through.
+int LinkAndRename(int fd, const std::string& dir, const std::string& target) {
+  std::string name;
+  for (int attempt = 0; name.empty(); ++attempt) {
+    if (attempt == 100) return EEXIST;
+    const std::string fresh = FreshName(dir, BaseNameOf(target), attempt);
+    if (linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name = fresh;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  if (rename(name.c_str(), target.c_str()) == 0) return 0;
+  const int error = errno;
+  unlink(name.c_str());
+  return error;
 }
+
+// LinkAndRename in a child process of its own. Killed between the link and
+// the rename, this process would leave the new file under its second name
+// beside the target; a SIGKILL sent to it does not reach the child, which
+// finishes the rename.
+std::error_code LinkAndRenameApart(int fd, const std::string& dir, const std::string& target) {
+  const pid_t child = fork();
+  if (child < 0) return Errno(LinkAndRename(fd, dir, target));
+  if (child == 0) _exit(LinkAndRename(fd, dir, target));
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno == EINTR) continue;
+    // Reaped already (SIGCHLD ignored by whoever started us): the target
+    // says whether it is now this file.
+    struct stat mine;
+    struct stat now;
+    const bool placed = fstat(fd, &mine) == 0 && stat(target.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
+                        mine.st_ino == now.st_ino;
+    return placed ? std::error_code() : Errno(EIO);
+  }
+  if (!WIFEXITED(status)) return Errno(EIO);
+  return WEXITSTATUS(status) == 0 ? std::error_code() : Errno(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+std::error_code NamelessFile::ReplaceTarget() {
+  if (fdatasync(fd_) != 0) return LastError();
+  const std::string dir = DirectoryOf(target_);
+  // The old file, held open, is freed when it is closed after the rename,
+  // not in it: a large one would keep the rename, and so the moment the
+  // new file has a second name, milliseconds long.
+  const int old = open(target_.c_str(), O_PATH | O_CLOEXEC);
+  // From here to the rename a caught signal would leave the name behind:
+  // the signals wait until it is done, in the child too.
+  const sigset_t before = HoldSignals();
+  std::error_code error;
+  if (name_.empty()) {
+    error = LinkAndRenameApart(fd_, dir, target_);
+  } else if (rename(name_.c_str(), target_.c_str()) != 0) {
+    error = LastError();
+  } else {
+    name_.clear();
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (old >= 0) close(old);
+  if (error) return error;
+  // The new name is durable only once the directory that holds it is.
+  int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (held >= 0) {
+    fsync(held);
+    close(held);
+  }
+  return {};
+}
+
+std::error_code TruncateHere(std::FILE* file) {
+  if (std::fflush(file) != 0) return LastError();
+  const off_t here = ftello(file);
+  if (here < 0 || ftruncate(fileno(file), here) != 0) return LastError();
+  return {};
+}
+
+// --- Sendmail: reading the mail, and becoming PROGRAM -----------------------
+
+std::string StandardInputPath() { return ProcPath(STDIN_FILENO); }
+
+std::error_code MappedFile::Map(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  struct stat info;
+  std::error_code error;
+  if (fstat(fd, &info) != 0) {
+    error = LastError();
+  } else if (info.st_size > 0) {
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED) {
+      error = LastError();
+    } else {
+      map_ = {data, Unmap{size}};
+    }
+  }
+  close(fd);
+  return error;
+}
+
+void MappedFile::Unmap::operator()(void* data) const { munmap(data, size); }
+
+namespace {
 
 // True when `path` is a file that this user may run.
 std::error_code Runnable(const std::string& path) {
@@ -248,44 +362,6 @@ std::error_code Runnable(const std::string& path) {
 }
 
 }  // namespace
-
-std::FILE* OpenNamelessFile(std::error_code& cause) {
-  const std::string directory = TemporaryDirectory();
-  int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  // These say the file system (or the kernel) has no O_TMPFILE.
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = OpenRemovedFile(directory);
-  if (fd < 0) {
-    cause = LastError();
-    return nullptr;
-  }
-  std::FILE* file = fdopen(fd, "w+b");
-  if (file == nullptr) {
-    cause = LastError();
-    close(fd);
-  }
-  return file;
-}
-
-std::string NamelessFilePath(std::FILE* file) { return "/proc/self/fd/" + std::to_string(fileno(file)); }
-
-std::error_code MappedFile::Map(std::FILE* file) {
-  if (std::fflush(file) != 0) return LastError();
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0) return LastError();
-  if (info.st_size == 0) return {};
-  const size_t size = static_cast<size_t>(info.st_size);
-  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
-  if (data == MAP_FAILED) return LastError();
-  map_ = {data, Unmap{size}};
-  return {};
-}
-
-void MappedFile::Unmap::operator()(void* data) const { munmap(data, size); }
-
-std::error_code TruncateFile(std::FILE* file, long size) {
-  if (std::fflush(file) != 0 || ftruncate(fileno(file), size) != 0) return LastError();
-  return {};
-}
 
 std::error_code FindProgram(const std::string& program, std::string& path) {
   if (program.find('/') != std::string::npos) {
@@ -316,7 +392,7 @@ std::error_code FindProgram(const std::string& program, std::string& path) {
 int OpenCurrentDirectory() { return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 std::error_code ExecWithInput(const std::string& path, const std::string& program,
-                              const std::vector<std::string>& arguments, std::FILE* input, int directory) {
+                              const std::vector<std::string>& arguments, const std::string& inputPath, int directory) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -324,11 +400,10 @@ std::error_code ExecWithInput(const std::string& path, const std::string& progra
 
   // What the host printed must not reach PROGRAM's streams a second time.
   std::fflush(nullptr);
-  const int fd = fileno(input);
-  if (lseek(fd, 0, SEEK_SET) != 0) return LastError();
-  // dup2 leaves the copy open across exec; a file already at 0 is opened
-  // close-on-exec and must lose that.
-  if (fd == STDIN_FILENO ? fcntl(fd, F_SETFD, 0) != 0 : dup2(fd, STDIN_FILENO) < 0) return LastError();
+  // A new open starts at the file's start; it stays open across exec.
+  const int fd = open(inputPath.c_str(), O_RDONLY);
+  if (fd < 0) return LastError();
+  if (fd != STDIN_FILENO && (dup2(fd, STDIN_FILENO) < 0 || close(fd) != 0)) return LastError();
   // Only a missing directory could fail this, and the mail matters more
   // than where PROGRAM starts.
   if (directory >= 0 && fchdir(directory) != 0) errno = 0;
