@@ -1,9 +1,11 @@
 #include "core/settings.hpp"
 
 #include <iomanip>
+#include <sstream>
 
 #include "core/ascii_case.hpp"
 #include "core/file_lock.hpp"
+#include "core/line_ends.hpp"
 #include "core/messages.hpp"
 #include "core/safe_save.hpp"
 #include "core/signature_list.hpp"
@@ -68,12 +70,13 @@ void ReadEntries(std::istream& in) {
   }
 }
 
-// A refused count leaves the list empty; the entries stay in the file,
-// which the next save must not drop without a copy.
-void ReplaceFilesOrReport(const std::string& path) {
-  if (ReplaceSignatureFiles()) return;
-  unreadSettings = path;
+// A refused count leaves the list empty, and the list is not taken in
+// whole: the entries stay in the file, which the next save must not drop
+// without a copy.
+bool ReplaceFilesOrReport() {
+  if (ReplaceSignatureFiles()) return true;
   platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  return false;
 }
 
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
@@ -83,20 +86,45 @@ bool KeepBackup(const std::string& path) {
   return ReadWholeFile(path, bytes) && SaveWhole(path + ".bak", bytes);
 }
 
-void ReadCurrentVersion(std::istream& in, const std::string& path) {
+bool ReadCurrentVersion(std::istream& in) {
   ReadInteger(in, SignatureList.count);
   SignatureList.mode = ReadModeWord(in);
   ReadInteger(in, SignatureList.lastIndex);
-  ReplaceFilesOrReport(path);
+  const bool whole = ReplaceFilesOrReport();
   ReadEntries(in);
+  return whole;
 }
 
-void ReadOlderVersion(const std::string& path) {
+bool ReadOlderVersion(std::istream& in) {
+  ReadInteger(in, SignatureList.count);
+  const bool whole = ReplaceFilesOrReport();
+  ReadEntries(in);
+  return whole;
+}
+
+// What an earlier read left counts for nothing; `files` stays until the
+// count is known.
+void ClearChoiceFields() {
+  SignatureList.count = 0;
+  SignatureList.lastIndex = 0;
+  SignatureList.mode = ChoiceMode::Random;
+}
+
+// The text as text mode reads it: each CR LF pair is one LF, every other
+// byte stays as it is.
+std::string AsRead(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (!line_ends::IsPairAt(bytes, i)) text += bytes[i];
+  }
+  return text;
+}
+
+void RewriteOlderVersion(const std::string& path) {
   {
     TextInputFile in(path, false);
-    ReadInteger(in, SignatureList.count);
-    ReplaceFilesOrReport(path);
-    ReadEntries(in);
+    if (!ReadOlderVersion(in)) unreadSettings = path;
   }
   platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
   // The rewrite keeps the old bytes beside it itself, as for any file whose
@@ -137,22 +165,31 @@ bool CheckSettingsStream(std::istream& in) {
   return false;
 }
 
+SettingsRead ParseSettings(const std::string& bytes) {
+  ClearChoiceFields();
+  std::istringstream in(AsRead(bytes));
+  char header[kLineBuffer] = "";
+  in.getline(header, kLineBuffer);
+  if (EqualsIgnoringCase(header, kHeader)) return {true, ReadCurrentVersion(in)};
+  // Not the header: the older version, read again from its start.
+  std::istringstream older(in.str());
+  return {false, ReadOlderVersion(older)};
+}
+
 int32_t ReadSettings(const std::string& signatureDir) {
   const std::string path = SettingsPath(signatureDir);
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
   RecoverInterruptedSave(path);
-  SignatureList.count = 0;
-  SignatureList.lastIndex = 0;
-  SignatureList.mode = ChoiceMode::Random;
+  ClearChoiceFields();
 
   bool isCurrent = false;
   bool opened = false;
   {
     TextInputFile in(path, false);
     opened = !in.fail();
-    if (!opened && in.open_error() == platform::OpenError::kOther) {
+    if (!opened && in.open_error() != platform::OpenError::kNotFound) {
       // It is there but cannot be read: replacing it with the empty list
       // would throw away whatever the user keeps in it. No list was read,
       // so the dialog says there is none.
@@ -165,11 +202,11 @@ int32_t ReadSettings(const std::string& signatureDir) {
       char header[kLineBuffer] = "";
       in.getline(header, kLineBuffer);
       isCurrent = EqualsIgnoringCase(header, kHeader);
-      if (isCurrent) ReadCurrentVersion(in, path);
+      if (isCurrent && !ReadCurrentVersion(in)) unreadSettings = path;
     }
   }
   if (opened && !isCurrent) {
-    ReadOlderVersion(path);
+    RewriteOlderVersion(path);
   } else if (!opened) {
     WriteSettings(path);
   }

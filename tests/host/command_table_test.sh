@@ -40,6 +40,7 @@ no_temp_left() {
 mkdir "$work/run" "$work/tmp"
 cp -r "$examples/config" "$work/config"
 config=$(path "$work/config")
+pin_settings "$work/config/Corvalith/Corvalith.ini"
 cp "$examples/messages/plain.eml" "$work/run/m.eml"
 cp "$work/run/m.eml" "$work/m.orig"
 # What the example list gives the first message of a run: the second file, home.txt.
@@ -143,6 +144,7 @@ same "$work/run/o.eml" "$work/long.want-lf"
 rm "$work/run/long.eml"
 # A lone CR as the very last byte stays.
 cp -r "$work/config" "$work/config-cr"
+pinned_list_to "$work/config-cr/Corvalith/Corvalith.ini"
 printf '\r' >>"$work/config-cr/Corvalith/home.txt"
 { cat "$work/m.want-lf"; printf '\r'; } >"$work/m.want-lf-cr"
 run "--lf, a lone CR last" 0 /dev/null --config-dir "$(path "$work/config-cr")" translate --lf m.eml o.eml

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/os/os.hpp"
+#include "host/session/turn.hpp"
 
 namespace corvalith::host {
 
@@ -24,7 +25,7 @@ std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& opti
 
 TranslateReply TranslateFile(const EntryPoints& ems, const std::string& configDir, const std::string& input,
                              const std::string& output) {
-  StartPlugin(ems, configDir);
+  StartPluginInTurn(ems, configDir);
   char* message = nullptr;
   // A value the plug-in never gives tells whether it wrote a code.
   const int32_t kNoCode = INT32_MIN;

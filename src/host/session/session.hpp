@@ -24,8 +24,8 @@ struct TranslateReply {
   int32_t code = 0;
 };
 
-// Starts the plug-in, translates `input` into `output` (absolute paths),
-// and finishes it.
+// Starts the plug-in, keeping the turn (StartPluginInTurn), translates
+// `input` into `output` (absolute paths), and finishes it.
 TranslateReply TranslateFile(const EntryPoints& ems, const std::string& configDir, const std::string& input,
                              const std::string& output);
 

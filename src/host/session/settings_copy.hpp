@@ -1,0 +1,37 @@
+// The host's own copy of the plug-in's core, for what a host that starts a
+// process per mail must know of the settings itself: the same reader,
+// writer and lock as the plug-in's, over the same file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace corvalith::host {
+
+// The settings file under a configuration directory, as start-up names it.
+std::string SettingsFileOf(const std::string& configDir);
+
+// Every byte of the file at `path` (a path as the core composes it); none
+// when it is missing or cannot be read, and then why in `error` when given.
+std::optional<std::string> FileBytes(const std::string& path, platform::OpenError* error = nullptr);
+
+// While it lives, the core's message boxes are counted, not shown: what
+// the host reads for itself, the plug-in's start-up has already told the
+// user, or the host tells in words of its own.
+class QuietMessages final : public platform::Platform {
+ public:
+  QuietMessages();
+  ~QuietMessages() override;
+  QuietMessages(const QuietMessages&) = delete;
+  QuietMessages& operator=(const QuietMessages&) = delete;
+
+  void ShowMessage(const char* text) override;
+  int shown() const { return shown_; }
+
+ private:
+  int shown_ = 0;
+};
+
+}  // namespace corvalith::host

@@ -1,0 +1,60 @@
+#include "host/session/turn.hpp"
+
+#include "core/choice.hpp"
+#include "core/file_lock.hpp"
+#include "core/settings.hpp"
+#include "core/signature_list.hpp"
+#include "host/session/settings_copy.hpp"
+#include "platform/platform.hpp"
+
+namespace corvalith::host {
+
+namespace {
+
+// Reads `bytes` as start-up has just read them; when they choose in turn,
+// makes the choice the plug-in will make and writes it back. The lock is
+// held by the caller.
+void MoveTurn(const std::string& path, const std::string& bytes) {
+  {
+    QuietMessages quiet;
+    const SettingsRead read = ParseSettings(bytes);
+    // A list read with a fault is left to the dialog: rewriting it would
+    // put what the reader made of it in place of what the user wrote.
+    if (!read.current || !read.whole || quiet.shown() != 0) return;
+  }
+  if (SignatureList.count <= 0 || SignatureList.mode != ChoiceMode::Sequential) return;
+  ChooseSignature();
+  WriteSettings(path);
+}
+
+}  // namespace
+
+void StartPluginInTurn(const EntryPoints& ems, const std::string& configDir) {
+  const std::string path = SettingsFileOf(configDir);
+  // The plug-in's start-up takes the settings lock itself, and another copy
+  // of it in this process would wait on ours. So hosts take turns by a lock
+  // of their own, which the plug-in never takes, held from before start-up
+  // until the index is written: no other host moves the index while this
+  // one's start-up reads it. (Read three times alone, a list in turn can
+  // come back to the same bytes after as many sends as it has entries,
+  // and start-up would have read another index than the one written.)
+  const auto hostsTakeTurns = platform::CurrentPlatform().LockExclusive(path + kTurnLockSuffix);
+  for (int round = 1;; ++round) {
+    // The dialog's OK saves under the settings lock alone: the file is read
+    // before and after start-up, and once more under that lock. When all
+    // three agree, start-up read what the lock now guards.
+    const auto before = FileBytes(path);
+    StartPlugin(ems, configDir);
+    const auto after = FileBytes(path);
+    FileLock lock(path);
+    const auto locked = FileBytes(path);
+    if (before == after && after == locked) {
+      if (locked) MoveTurn(path, *locked);
+      return;
+    }
+    if (round == kTurnRounds) return;
+    ems.plugin_finish(nullptr);
+  }
+}
+
+}  // namespace corvalith::host

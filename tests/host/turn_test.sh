@@ -1,0 +1,76 @@
+#!/bin/sh
+# "In turn" across processes, as a mail client that starts the host for
+# every mail gets it: SENDERS processes at once each run `translate` in a
+# loop, SENDS in all, over a list of three entries in turn. Every send must
+# take the entry after the one sent before it, whichever process sent that:
+# from a last index of 0 the entries go b, c, a, b, ..., so each is used
+# exactly as often as that order gives (none twice at once, none skipped),
+# and the file's last index names the entry sent last. Then the lists whose
+# turn the host must leave alone: random, and one read with a fault.
+# Usage: turn_test.sh HOST SENDS SENDERS,... [EMULATOR]
+host="$1"
+sends="$2"
+senders="$3"
+emulator="${4:-}"
+. "$(dirname "$0")/helpers.sh"
+
+config="$work/config"
+settings="$config/Corvalith/Corvalith.ini"
+mkdir -p "$config/Corvalith"
+for name in a b c; do crlf '-- ' "signature $name" >"$config/Corvalith/$name.txt"; done
+crlf 'Subject: turn' '' 'Hello' >"$work/m.eml"
+list() { crlf 'Corvalith v1.01 INI' 3 "$1" "$2" a.txt b.txt c.txt >"$settings"; }
+
+# sender ID COUNT: COUNT sends, each output kept as out-ID-N.
+sender() {
+  i=0
+  while [ "$i" -lt "$2" ]; do
+    run_host --config-dir "$(path "$config")" translate "$(path "$work/m.eml")" "$(path "$work/out/$1-$i")" \
+      2>>"$work/err" || echo "$1-$i" >>"$work/failed"
+    i=$((i + 1))
+  done
+}
+
+# used NAME: how many outputs end with signature NAME.
+used() { grep -l "^signature $1" "$work"/out/* 2>/dev/null | wc -l; }
+
+for n in $(echo "$senders" | tr , ' '); do
+  case_name="$n senders, $sends sends"
+  failed_before=$failures
+  rm -rf "$work/out" "$work/failed" "$work/err"
+  mkdir "$work/out"
+  list sequential 0
+  each=$((sends / n))
+  s=1
+  while [ "$s" -le "$n" ]; do
+    # The last sender takes what does not divide evenly.
+    [ "$s" -eq "$n" ] && each=$((sends - (n - 1) * (sends / n)))
+    sender "$s" "$each" &
+    s=$((s + 1))
+  done
+  wait
+  [ -e "$work/failed" ] && fail "sends that failed: $(tr '\n' ' ' <"$work/failed")"
+  outputs=$(ls "$work/out" | wc -l)
+  [ "$outputs" -eq "$sends" ] || fail "$outputs outputs"
+  # Entry 1 (b) goes first: b, c, a, b, ...
+  want_b=$(((sends + 2) / 3))
+  want_c=$(((sends + 1) / 3))
+  want_a=$((sends / 3))
+  got="a $(used a), b $(used b), c $(used c)"
+  [ "$got" = "a $want_a, b $want_b, c $want_c" ] || fail "entries used: $got; wanted a $want_a, b $want_b, c $want_c"
+  last=$(sed -n 4p "$settings" | tr -d '\r')
+  [ "$last" = "$((sends % 3))" ] || fail "the file's last index is $last, wanted $((sends % 3))"
+  [ "$failures" -eq "$failed_before" ] && echo "ok   $case_name: $got, last index $last"
+done
+
+# A list chosen at random keeps its bytes; so does one whose last index
+# could not be read, which only the dialog may rewrite.
+for mode_index in "random 1" "sequential x"; do
+  case_name="$mode_index"
+  list $mode_index
+  cp "$settings" "$work/before"
+  run_host --config-dir "$(path "$config")" translate "$(path "$work/m.eml")" "$(path "$work/o.eml")" 2>"$work/err"
+  same "$settings" "$work/before"
+done
+
+finish "the turn goes on across processes"
