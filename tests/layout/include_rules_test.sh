@@ -7,7 +7,12 @@
 #                 or the plug-in;
 #   src/plugin, src/host
 #                 never a platform backend's private headers (platform/posix/,
-#                 platform/win32/): only the platform's public ones.
+#                 platform/win32/): only the platform's public ones;
+#   src/host      the core and the platform only from session/, and there
+#                 only what its own copy of the core needs for the turn it
+#                 keeps between processes and for `check`: the settings'
+#                 reader, writer and lock, the choice, the list and its
+#                 lookup, and platform.hpp (whose messages it keeps).
 # Prints every include that breaks them, and fails if there is one.
 # Usage: include_rules_test.sh SRC_DIR
 src="$1"
@@ -69,6 +74,29 @@ for folder in plugin host; do
       \"platform/*/*\") report "$file" "the $folder includes $name, a platform backend's private header" ;;
     esac
   done
+done
+
+host_core=" core/settings.hpp core/safe_save.hpp core/whole_file.hpp core/file_lock.hpp core/choice.hpp
+ core/signature_list.hpp core/signature_lookup.hpp core/signature_directory.hpp platform/platform.hpp "
+host_core=" $(echo $host_core) "
+for line in $(includes "$src/host"); do
+  file=${line%%:*}
+  name=${line#*:}
+  case "$name" in
+    \"core/*\" | \"platform/*\")
+      header=${name#\"}
+      header=${header%\"}
+      case "$file" in
+        "$src/host/session/"*)
+          case "$host_core" in
+            *" $header "*) ;;
+            *) report "$file" "the host's session includes $name, which its copy of the core does not need" ;;
+          esac
+          ;;
+        *) report "$file" "the host includes $name outside session/" ;;
+      esac
+      ;;
+  esac
 done
 
 exit $broken

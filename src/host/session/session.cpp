@@ -8,10 +8,15 @@
 
 namespace corvalith::host {
 
-std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& options) {
+std::optional<Failure> CheckConfigDir(const Options& options) {
   if (std::error_code cause = os::IsDirectory(options.configDir)) {
     return FileFailure("cannot use the configuration directory " + options.configDir, cause);
   }
+  return std::nullopt;
+}
+
+std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& options) {
+  if (auto failure = CheckConfigDir(options)) return failure;
   switch (library.Load(options.library)) {
     case PluginLibrary::Status::kLoaded:
       return std::nullopt;

@@ -12,8 +12,11 @@
 
 namespace corvalith::host {
 
-// Checks options.configDir (a directory that does not exist would send
-// start-up to the user's own settings) and loads options.library into
+// Whether options.configDir is a directory: one that does not exist would
+// send start-up to the user's own settings.
+std::optional<Failure> CheckConfigDir(const Options& options);
+
+// Checks options.configDir (CheckConfigDir) and loads options.library into
 // `library`; what failed, when one did.
 std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& options);
 
