@@ -64,8 +64,11 @@ for n in $(echo "$senders" | tr , ' '); do
 done
 
 # A list chosen at random keeps its bytes; so does one whose last index
-# could not be read, which only the dialog may rewrite.
-for mode_index in "random 1" "sequential x"; do
+# could not be read, which only the dialog may rewrite (not under Wine:
+# the plug-in says so in a message box there, which would wait for a user).
+faulty="sequential x"
+[ -n "$emulator" ] && faulty=
+for mode_index in "random 1" ${faulty:+"$faulty"}; do
   case_name="$mode_index"
   list $mode_index
   cp "$settings" "$work/before"
