@@ -6,7 +6,7 @@
 # rewritten). Then the FIFO that used to hang a send: translate refuses it
 # at once, sendmail sends the message unchanged with a warning. Under Wine
 # (an EMULATOR given) only the statuses and the number of lines are held,
-# and the FIFO is left out.
+# the FIFO is left out and Windows' NUL device comes in.
 # Usage: check_test.sh HOST [EMULATOR]
 host="$1"
 emulator="${2:-}"
@@ -152,6 +152,19 @@ EOF
   exit_is "sendmail with a FIFO signature" 0 $?
   same "$work/sent.eml" "$work/m.eml"
   grep -q 'warning' "$work/err" || fail "sendmail gave no warning"
+fi
+
+if [ -n "$emulator" ]; then
+  # Windows' NUL device by name is no file to read whole either: refused
+  # at once, where it used to give an empty signature.
+  setup 'Corvalith v1.01 INI' 1 random 0 NUL
+  check_case "the NUL device" 7 <<'EOF'
+entry 1 of 1 (NUL): one line
+EOF
+  case_name="the NUL device"
+  crlf 'Subject: nul' '' 'Hello' >"$work/m.eml"
+  run_host --config-dir "$(path "$config")" translate "$(path "$work/m.eml")" "$(path "$work/o.eml")" 2>"$work/err"
+  exit_is "translate with NUL as the signature" 15 $?
 fi
 
 finish "check finds what is wrong with a list"
