@@ -9,7 +9,7 @@
 #include "core/messages.hpp"
 #include "core/safe_save.hpp"
 #include "core/signature_list.hpp"
-#include "core/text_file.hpp"
+#include "core/whole_file.hpp"
 #include "platform/platform.hpp"
 
 namespace corvalith {
@@ -82,8 +82,8 @@ bool ReplaceFilesOrReport() {
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
-  std::string bytes;
-  return ReadWholeFile(path, bytes) && SaveWhole(path + ".bak", bytes);
+  const WholeFile file = ReadWholeFile(path);
+  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes);
 }
 
 bool ReadCurrentVersion(std::istream& in) {
@@ -121,20 +121,9 @@ std::string AsRead(const std::string& bytes) {
   return text;
 }
 
-void RewriteOlderVersion(const std::string& path) {
-  {
-    TextInputFile in(path, false);
-    if (!ReadOlderVersion(in)) unreadSettings = path;
-  }
-  platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
-  // The rewrite keeps the old bytes beside it itself, as for any file whose
-  // list was not taken in whole.
-  unreadSettings = path;
-  WriteSettings(path);
-}
+}  // namespace
 
-// The file's text: each line ended by CR LF, as text mode writes it.
-std::string SettingsText() {
+std::string FormatSettings() {
   std::string text;
   auto line = [&text](const std::string& content) {
     for (char c : content) {
@@ -153,8 +142,6 @@ std::string SettingsText() {
   }
   return text;
 }
-
-}  // namespace
 
 std::string SettingsPath(const std::string& signatureDir) { return signatureDir + "\\Corvalith.ini"; }
 
@@ -181,33 +168,30 @@ int32_t ReadSettings(const std::string& signatureDir) {
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
-  RecoverInterruptedSave(path);
+  const bool recovered = RecoverInterruptedSave(path);
+  const WholeFile file = ReadWholeFile(path);
   ClearChoiceFields();
-
-  bool isCurrent = false;
-  bool opened = false;
-  {
-    TextInputFile in(path, false);
-    opened = !in.fail();
-    if (!opened && in.open_error() != platform::OpenError::kNotFound) {
-      // It is there but cannot be read: replacing it with the empty list
-      // would throw away whatever the user keeps in it. No list was read,
-      // so the dialog says there is none.
-      SignatureList.count = -1;
-      unreadSettings = path;
-      platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
-      return SignatureList.count;
-    }
-    if (opened) {
-      char header[kLineBuffer] = "";
-      in.getline(header, kLineBuffer);
-      isCurrent = EqualsIgnoringCase(header, kHeader);
-      if (isCurrent && !ReadCurrentVersion(in)) unreadSettings = path;
-    }
+  if (!recovered || file.error == ReadError::kUnreadable) {
+    // It is there but cannot be read (or is half written, its journal not
+    // to be put back): replacing it with the empty list would throw away
+    // whatever the user keeps in it. No list was read, so the dialog says
+    // there is none.
+    SignatureList.count = -1;
+    unreadSettings = path;
+    platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+    return SignatureList.count;
   }
-  if (opened && !isCurrent) {
-    RewriteOlderVersion(path);
-  } else if (!opened) {
+  if (file.error == ReadError::kNotFound) {
+    WriteSettings(path);
+    return SignatureList.count;
+  }
+  const SettingsRead read = ParseSettings(file.bytes);
+  if (!read.whole) unreadSettings = path;
+  if (!read.current) {
+    platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
+    // The rewrite keeps the old bytes beside it itself, as for any file
+    // whose list was not taken in whole.
+    unreadSettings = path;
     WriteSettings(path);
   }
   return SignatureList.count;
@@ -215,8 +199,10 @@ int32_t ReadSettings(const std::string& signatureDir) {
 
 bool WriteSettings(const std::string& settingsPath) {
   FileLock lock(settingsPath);
+  // A journal still there would undo this save at the next start-up.
+  if (!RecoverInterruptedSave(settingsPath)) return false;
   if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;
-  if (!SaveWhole(settingsPath, SettingsText())) return false;
+  if (!SaveWhole(settingsPath, FormatSettings())) return false;
   if (unreadSettings == settingsPath) unreadSettings.reset();
   return true;
 }

@@ -42,9 +42,11 @@ struct SettingsRead {
 };
 
 // Fills SignatureList from a settings file's bytes, by the rules above,
-// showing the read-error message for each read step that fails. Touches no
-// file: for a reader that must leave the settings as they are.
+// showing the read-error message for each read step that fails.
 SettingsRead ParseSettings(const std::string& bytes);
+
+// SignatureList as the file's bytes: each line ended by CR LF.
+std::string FormatSettings();
 
 // After a read step: true when `in` is still good; otherwise clears all its
 // flags, shows the read-error message and returns false.

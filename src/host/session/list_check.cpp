@@ -8,6 +8,7 @@
 #include "core/signature_directory.hpp"
 #include "core/signature_list.hpp"
 #include "core/signature_lookup.hpp"
+#include "core/whole_file.hpp"
 #include "host/session/settings_copy.hpp"
 #include "platform/platform.hpp"
 
@@ -203,18 +204,18 @@ void CheckEntry(int32_t index, std::vector<std::string>& problems) {
 // The settings as start-up reads them, without what start-up would write:
 // false when there is no list to check further.
 bool CheckSettings(const std::string& path, std::vector<std::string>& problems) {
-  platform::OpenError error = platform::OpenError::kNone;
-  const auto bytes = FileBytes(path, &error);
-  if (!bytes) {
-    if (error == platform::OpenError::kNotFound) {
-      problems.push_back(Shown(path) + " is missing; the first start-up makes it, with an empty list");
-    } else {
-      problems.push_back(Shown(path) + " " + Refusal(error) + "; start-up leaves it alone and has no list");
-    }
+  const WholeFile file = ReadWholeFile(path);
+  if (file.error == ReadError::kNotFound) {
+    problems.push_back(Shown(path) + " is missing; the first start-up makes it, with an empty list");
     return false;
   }
+  if (file.error != ReadError::kNone) {
+    problems.push_back(Shown(path) + " cannot be read; start-up leaves it alone and has no list");
+    return false;
+  }
+  const std::string& bytes = file.bytes;
   QuietMessages quiet;
-  const SettingsRead read = ParseSettings(*bytes);
+  const SettingsRead read = ParseSettings(bytes);
   if (!read.current) {
     problems.push_back(Shown(path) +
                        ": the older version, without the header; start-up rewrites it, keeping it as .bak");
@@ -226,7 +227,7 @@ bool CheckSettings(const std::string& path, std::vector<std::string>& problems) 
     problems.push_back(Shown(path) + ": " + Number(quiet.shown()) + " of its values could not be read" +
                        "; start-up says \"Error reading INI file\" for each");
   }
-  CheckLineLengths(*bytes, problems, path);
+  CheckLineLengths(bytes, problems, path);
   return true;
 }
 

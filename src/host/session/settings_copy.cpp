@@ -1,25 +1,19 @@
 #include "host/session/settings_copy.hpp"
 
-#include "core/safe_save.hpp"
+#include <utility>
+
 #include "core/settings.hpp"
 #include "core/signature_directory.hpp"
+#include "core/whole_file.hpp"
 
 namespace corvalith::host {
 
 std::string SettingsFileOf(const std::string& configDir) { return SettingsPath(configDir + "\\" + kSignatureDirName); }
 
-std::optional<std::string> FileBytes(const std::string& path, platform::OpenError* error) {
-  std::string bytes;
-  if (ReadWholeFile(path, bytes)) {
-    if (error != nullptr) *error = platform::OpenError::kNone;
-    return bytes;
-  }
-  // Why it did not open, for the one who reports it.
-  if (error != nullptr) {
-    platform::CurrentPlatform().Open(path, platform::OpenMode::kReadExisting, error);
-    if (*error == platform::OpenError::kNone) *error = platform::OpenError::kOther;
-  }
-  return std::nullopt;
+std::optional<std::string> FileBytes(const std::string& path) {
+  WholeFile file = ReadWholeFile(path);
+  if (file.error != ReadError::kNone) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 QuietMessages::QuietMessages() { platform::SetPlatform(this); }

@@ -13,9 +13,9 @@ namespace corvalith::host {
 // The settings file under a configuration directory, as start-up names it.
 std::string SettingsFileOf(const std::string& configDir);
 
-// Every byte of the file at `path` (a path as the core composes it); none
-// when it is missing or cannot be read, and then why in `error` when given.
-std::optional<std::string> FileBytes(const std::string& path, platform::OpenError* error = nullptr);
+// Every byte of the file at `path` (a path as the core composes it), read
+// by the core's own reader; none when it is missing or cannot be read.
+std::optional<std::string> FileBytes(const std::string& path);
 
 // While it lives, the core's message boxes are counted, not shown: what
 // the host reads for itself, the plug-in's start-up has already told the
