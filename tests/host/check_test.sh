@@ -31,7 +31,7 @@ setup() {
 # Every file and directory of the case, with its mode, size and time of
 # change, and each file's checksum.
 files_now() {
-  (cd "$work" && find config elsewhere -exec ls -ld --time-style=+%s.%N {} + && find config elsewhere -type f -exec cksum {} +)
+  (cd "$work" && find config elsewhere -exec ls -ld --time-style=+%s.%N {} + && find config elsewhere -type f -exec cksum {} + 2>&1)
 }
 
 # check_case NAME STATUS: runs check on the configuration and compares its
@@ -128,7 +128,7 @@ if [ "$(id -u)" -ne 0 ] && [ -z "$emulator" ]; then
   setup 'Corvalith v1.01 INI' 1 random 0 good.txt
   chmod 000 "$sigdir/good.txt"
   check_case "a file that cannot be read" 7 <<'EOF'
-entry 1 of 1 (good.txt): $C/Corvalith/good.txt cannot be opened, good.txt is missing; a translation creates it empty and adds no signature
+entry 1 of 1 (good.txt): $C/Corvalith/good.txt cannot be opened, so good.txt is missing; a translation creates it empty and adds no signature
 EOF
 fi
 
