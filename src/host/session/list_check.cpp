@@ -214,7 +214,7 @@ bool CheckSettings(const std::string& path, std::vector<std::string>& problems) 
     return false;
   }
   const std::string& bytes = file.bytes;
-  QuietMessages quiet;
+  QuietMessages quiet;  // said here in words of its own
   const SettingsRead read = ParseSettings(bytes);
   if (!read.current) {
     problems.push_back(Shown(path) +
@@ -223,8 +223,10 @@ bool CheckSettings(const std::string& path, std::vector<std::string>& problems) 
   if (!read.whole) {
     problems.push_back(Shown(path) + ": its count is more than a list may hold; start-up takes no entry from it");
   }
-  if (quiet.shown() > 0) {
-    problems.push_back(Shown(path) + ": " + Number(quiet.shown()) + " of its values could not be read" +
+  // A refused count is one of the parse's faults, said above.
+  const int unread = read.faults - (read.whole ? 0 : 1);
+  if (unread > 0) {
+    problems.push_back(Shown(path) + ": " + Number(unread) + " of its values could not be read" +
                        "; start-up says \"Error reading INI file\" for each");
   }
   CheckLineLengths(bytes, problems, path);

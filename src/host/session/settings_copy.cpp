@@ -20,6 +20,6 @@ QuietMessages::QuietMessages() { platform::SetPlatform(this); }
 
 QuietMessages::~QuietMessages() { platform::SetPlatform(nullptr); }
 
-void QuietMessages::ShowMessage(const char*) { ++shown_; }
+void QuietMessages::ShowMessage(const char*) {}
 
 }  // namespace corvalith::host

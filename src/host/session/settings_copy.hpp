@@ -17,9 +17,9 @@ std::string SettingsFileOf(const std::string& configDir);
 // by the core's own reader; none when it is missing or cannot be read.
 std::optional<std::string> FileBytes(const std::string& path);
 
-// While it lives, the core's message boxes are counted, not shown: what
-// the host reads for itself, the plug-in's start-up has already told the
-// user, or the host tells in words of its own.
+// While it lives, the core's message boxes are not shown: what the host
+// reads for itself, the plug-in's start-up has already told the user, or
+// the host tells in words of its own (ParseSettings counts them).
 class QuietMessages final : public platform::Platform {
  public:
   QuietMessages();
@@ -28,10 +28,6 @@ class QuietMessages final : public platform::Platform {
   QuietMessages& operator=(const QuietMessages&) = delete;
 
   void ShowMessage(const char* text) override;
-  int shown() const { return shown_; }
-
- private:
-  int shown_ = 0;
 };
 
 }  // namespace corvalith::host

@@ -11,20 +11,14 @@ namespace corvalith::host {
 
 namespace {
 
-// Reads `bytes` as start-up has just read them; when they choose in turn,
-// makes the choice the plug-in will make and writes it back. The lock is
-// held by the caller.
-void MoveTurn(const std::string& path, const std::string& bytes) {
-  {
-    QuietMessages quiet;
-    const SettingsRead read = ParseSettings(bytes);
-    // A list read with a fault is left to the dialog: rewriting it would
-    // put what the reader made of it in place of what the user wrote.
-    if (!read.current || !read.whole || quiet.shown() != 0) return;
-  }
-  if (SignatureList.count <= 0 || SignatureList.mode != ChoiceMode::Sequential) return;
-  ChooseSignature();
-  WriteSettings(path);
+// Whether `bytes` are a list that chooses in turn and was read without a
+// fault, filling the host's SignatureList from them. A list read with a
+// fault is left to the dialog: rewriting it would put what the reader made
+// of it in place of what the user wrote.
+bool ChoosesInTurn(const std::string& bytes) {
+  const SettingsRead read = ParseSettings(bytes);
+  return read.current && read.whole && read.faults == 0 && SignatureList.count > 0 &&
+         SignatureList.mode == ChoiceMode::Sequential;
 }
 
 }  // namespace
@@ -39,6 +33,8 @@ void StartPluginInTurn(const EntryPoints& ems, const std::string& configDir) {
   // come back to the same bytes after as many sends as it has entries,
   // and start-up would have read another index than the one written.)
   const auto hostsTakeTurns = platform::CurrentPlatform().LockExclusive(path + kTurnLockSuffix);
+  // What the host's copy of the core has to say, start-up has said.
+  QuietMessages quiet;
   for (int round = 1;; ++round) {
     // The dialog's OK saves under the settings lock alone: the file is read
     // before and after start-up, and once more under that lock. When all
@@ -46,10 +42,14 @@ void StartPluginInTurn(const EntryPoints& ems, const std::string& configDir) {
     const auto before = FileBytes(path);
     StartPlugin(ems, configDir);
     const auto after = FileBytes(path);
+    const bool inTurn = before == after && after && ChoosesInTurn(*after);
     FileLock lock(path);
-    const auto locked = FileBytes(path);
-    if (before == after && after == locked) {
-      if (locked) MoveTurn(path, *locked);
+    if (before == after && FileBytes(path) == after) {
+      // The choice the plug-in is about to make, made on the same list.
+      if (inTurn) {
+        ChooseSignature();
+        WriteSettings(path);
+      }
       return;
     }
     if (round == kTurnRounds) return;
