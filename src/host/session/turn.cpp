@@ -32,9 +32,10 @@ void StartPluginInTurn(const EntryPoints& ems, const std::string& configDir) {
   // one's start-up reads it. (Read three times alone, a list in turn can
   // come back to the same bytes after as many sends as it has entries,
   // and start-up would have read another index than the one written.)
-  const auto hostsTakeTurns = platform::CurrentPlatform().LockExclusive(path + kTurnLockSuffix);
-  // What the host's copy of the core has to say, start-up has said.
+  // What the host's copy of the core has to say, start-up has said; kept
+  // quiet until every lock of the host's is given up.
   QuietMessages quiet;
+  const auto hostsTakeTurns = platform::CurrentPlatform().LockExclusive(path + kTurnLockSuffix);
   for (int round = 1;; ++round) {
     // The dialog's OK saves under the settings lock alone: the file is read
     // before and after start-up, and once more under that lock. When all
