@@ -75,7 +75,7 @@ int faultsShown = 0;
 
 void ShowReadError() {
   ++faultsShown;
-  platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  ShowWhenUnlocked(messages::kSettingsReadError);
 }
 
 // A refused count leaves the list empty, and the list is not taken in
@@ -91,7 +91,19 @@ bool ReplaceFilesOrReport() {
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
   const WholeFile file = ReadWholeFile(path);
-  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes);
+  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes, path);
+}
+
+// What saves of the file and of its backup that a killed process cut short
+// left: each journal settled, each temporary file removed. False when a
+// journal of the file itself remains, which may mean a half-written file.
+bool SettleEarlierSaves(const std::string& path) {
+  platform::Platform& os = platform::CurrentPlatform();
+  const bool settled = RecoverInterruptedSave(path);
+  RecoverInterruptedSave(path + ".bak");
+  os.RemoveTemporaries(path);
+  os.RemoveTemporaries(path + ".bak");
+  return settled;
 }
 
 bool ReadCurrentVersion(std::istream& in) {
@@ -183,7 +195,14 @@ int32_t ReadSettings(const std::string& signatureDir) {
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
-  const bool recovered = RecoverInterruptedSave(path);
+  bool recovered = true;
+  if (lock.state() == FileLock::State::kBusy) {
+    // A mail must not wait on a process that is stopped or hangs: the file
+    // is read as it stands, and nothing is written (WriteSettings refuses).
+    platform::CurrentPlatform().Notice(messages::kReadWithoutLock);
+  } else {
+    recovered = SettleEarlierSaves(path);
+  }
   const WholeFile file = ReadWholeFile(path);
   ClearChoiceFields();
   if (!recovered || file.error == ReadError::kUnreadable) {
@@ -192,8 +211,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
     // whatever the user keeps in it. No list was read, so the dialog says
     // there is none.
     SignatureList.count = -1;
+    SignatureList.files.reset();
     unreadSettings = path;
-    platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+    ShowWhenUnlocked(messages::kSettingsReadError);
     return SignatureList.count;
   }
   if (file.error == ReadError::kNotFound) {
@@ -203,7 +223,7 @@ int32_t ReadSettings(const std::string& signatureDir) {
   const SettingsRead read = ParseSettings(file.bytes);
   if (!read.whole) unreadSettings = path;
   if (!read.current) {
-    platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
+    ShowWhenUnlocked(messages::kUpdatingSettings);
     // The rewrite keeps the old bytes beside it itself, as for any file
     // whose list was not taken in whole.
     unreadSettings = path;
@@ -214,6 +234,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
 
 bool WriteSettings(const std::string& settingsPath) {
   FileLock lock(settingsPath);
+  // The process that holds the lock may be in the middle of a save of its
+  // own, which this one must not cut into.
+  if (lock.state() == FileLock::State::kBusy) return false;
   // A journal still there would undo this save at the next start-up.
   if (!RecoverInterruptedSave(settingsPath)) return false;
   if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;

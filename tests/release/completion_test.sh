@@ -29,7 +29,7 @@ completes() {
 }
 
 completes "translate" tr
-completes "check config info sendmail translate" ""
+completes "check config info sendmail signature translate" ""
 completes "check config" c
 completes "--help --lf --pass-through" translate --
 completes "--crlf --help --sendmail=" sendmail --

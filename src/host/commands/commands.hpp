@@ -10,6 +10,7 @@ extern const Command kInfoCommand;
 extern const Command kConfigCommand;
 extern const Command kTranslateCommand;
 extern const Command kSendmailCommand;
+extern const Command kSignatureCommand;
 extern const Command kCheckCommand;
 
 }  // namespace corvalith::host

@@ -13,8 +13,8 @@
 namespace corvalith::host {
 
 // Beside the settings file, the lock that hosts take turns by, which the
-// plug-in never takes: Corvalith.ini.turn.lock.
-inline constexpr const char kTurnLockSuffix[] = ".turn.lock";
+// plug-in never takes: FileLock adds ".lock", so Corvalith.ini.turn.lock.
+inline constexpr const char kTurnLockName[] = ".turn";
 
 // How often start-up is run when the list was saved while it read it:
 // from the dialog, or by a first start-up that made the file. Each is a
