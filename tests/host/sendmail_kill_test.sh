@@ -13,6 +13,7 @@ delivery="$3"
 . "$(dirname "$0")/helpers.sh"
 
 cp -r "$examples/config" "$work/config"
+pin_settings "$work/config/Corvalith/Corvalith.ini"
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 export XDG_CONFIG_HOME="$work/xdg"
@@ -35,6 +36,9 @@ delivered=0
 while read -r signal delay; do
   case_name="SIG$signal after $delay s (seed $seed)"
   rm -f "$box"/*
+  # Each round starts from the same list, so that a delivered copy has the
+  # signature that a fresh start takes.
+  pinned_list_to "$pinned"
   cat "$work/plain.eml" | "$host" --config-dir "$work/config" sendmail --sendmail="$delivery" "$box" 10 2>/dev/null &
   pid=$!
   sleep "$delay"

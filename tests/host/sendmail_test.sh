@@ -30,6 +30,7 @@ exit \${CAPTURE_STATUS:-0}
 EOF
 chmod +x "$capture"
 cp -r "$examples/config" "$work/config"
+pin_settings "$work/config/Corvalith/Corvalith.ini"
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 # The one run without --config-dir must not touch the user's own.
@@ -45,6 +46,8 @@ log="$work/state/corvalith/corvalith.log"
 send() {
   case_name="$1"; want="$2"; message="$3"; shift 3
   rm -f "$work/sent.args" "$work/sent.eml" "$work/sent.pid" "$work/sent.tmp"
+  # As run_host does, but the host itself in the background, for its process.
+  [ -z "${pinned:-}" ] || pinned_list_to "$pinned"
   if [ -n "${piped:-}" ]; then
     cat "$message" | "$host" --config-dir "${config:-$work/config}" sendmail "$@" >"$work/out" 2>"$work/err" &
   else
@@ -167,7 +170,7 @@ sent_is "$work/plain.lf"
 # A relative TMPDIR too, with a message that the guard rewrites after
 # start-up: a us-ascii part relabelled for a UTF-8 signature.
 mkdir "$work/client/tmp" "$work/utf8-config"
-cp -r "$work/config/Corvalith" "$work/utf8-config/"
+cp -r "$examples/config/Corvalith" "$work/utf8-config/"
 cp "$(dirname "$0")/../fixtures/sendmail/us-ascii.sig" "$work/utf8-config/Corvalith/home.txt"
 TMPDIR=tmp
 config="$work/utf8-config"
