@@ -29,14 +29,9 @@ if [ \$dots = yes ]; then sed '/^\.\$/Q' >"$work/sent.eml"; else cat >"$work/sen
 exit \${CAPTURE_STATUS:-0}
 EOF
 chmod +x "$capture"
-cp -r "$examples/config" "$work/config"
-pin_settings "$work/config/Corvalith/Corvalith.ini"
-export TMPDIR="$work/tmp"
-mkdir "$TMPDIR"
-# The one run without --config-dir must not touch the user's own.
-export XDG_CONFIG_HOME="$work/xdg"
-# Warnings are logged there.
-export XDG_STATE_HOME="$work/state"
+# The one run without --config-dir must not touch the user's own settings;
+# warnings are logged in $work/state.
+mail_scratch "$examples"
 log="$work/state/corvalith/corvalith.log"
 
 # send NAME STATUS MESSAGE ARGS...: the message through `sendmail ARGS`
