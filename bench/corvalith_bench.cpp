@@ -1,22 +1,26 @@
 // corvalith-bench: times whole processes, as a user meets them, in one
 // interleaved run: `corvalith-host translate MSG OUT` against
 // `cat MSG SIG > OUT` (and altermime, where it is installed) on the same
-// files, at sizes from 1 to 1000 MiB, plain and multipart, CR LF and LF line
-// ends; inputs made to make a search slow; the console dialog on a long list
-// and start-up on lists of growing length; and, given a Windows build, the
-// same translation and the real dialog under Wine.
+// files, every run writing a new OUT, at sizes from 1 KiB to 1000 MiB,
+// plain and multipart, CR LF and LF line ends; `corvalith-host sendmail`
+// with cat for the mail transfer agent against cat; inputs made to make a
+// search slow; the console dialog on a long list and start-up on lists of
+// growing length; and, given a Windows build, the same translation and the
+// real dialog under Wine.
 //
-// Beside cat stands the floor of the translation's own design: a process
-// that reads the message whole, in one request, into one fresh buffer of
-// the platform's (as the plug-in does) and writes it and the signature out,
-// scanning nothing. What separates it from cat is the cost of a fresh
-// message-sized buffer (the kernel faults in and zeroes every page of it),
-// which no translation that holds the whole message can avoid; what
-// separates translate from it is the translation's own.
+// Beside cat stand two floors. One buffer: a process that reads the
+// message whole, in one request, into one fresh buffer of the platform's
+// (as the plug-in does) and writes it and the signature out, scanning
+// nothing; what separates it from cat is the cost of a fresh message-sized
+// buffer (the kernel faults in and zeroes every page of it), which no
+// translation that holds the whole message can avoid. Window: the same
+// copy through one reused buffer of 256 KiB, the floor of a translation in
+// constant memory (docs/constant-memory-translation.md).
 //
 // Each round runs every contender once, in an order that alternates from
-// round to round, so that a drift of the machine falls on all of them. The
-// figures are printed, never asserted: this is not a timed test.
+// round to round, so that a drift of the machine falls on all of them, and
+// the ratios are taken round by round. The figures are printed, never
+// asserted: this is not a timed test.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +44,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMiB = 1024 * 1024;
+// The window of the copy that stands for a translation in constant memory.
+constexpr size_t kWindow = 256 * 1024;
 
 struct Timed {
   double ms = -1;
@@ -401,6 +407,7 @@ void Bench::Sizes() {
             {"translate", Translate(config_, message, output), "", "", fresh},
             {"cat", {"cat", message, signature_}, "", output, fresh},
             {"one buffer", {SelfPath(), "--one-buffer-copy", message, signature_, output}, "", "", fresh},
+            {"window", {SelfPath(), "--window-copy", message, signature_, output}, "", "", fresh},
         };
         if (!o_.altermime.empty()) {
           // altermime changes its input in place: each run gets a fresh copy.
@@ -417,10 +424,10 @@ void Bench::Sizes() {
         if (r.status["translate"] != 0) status_ = 1;
         std::string peaks = Peak(r.peakMiB["translate"]) + " / " + Peak(r.peakMiB["cat"]);
         if (!o_.altermime.empty()) peaks += " / " + Peak(r.peakMiB["altermime"]);
-        std::printf("| %s | %s | %s | %d | %s | %s | %s | %.2fx | %s | %s |\n", kind.c_str(), ends.c_str(),
+        std::printf("| %s | %s | %s | %d | %s | %s | %s | %.2fx | %.2fx | %s | %s |\n", kind.c_str(), ends.c_str(),
                     SizeName(size).c_str(), RoundsFor(o_, size), Show(r.of("translate")).c_str(),
                     Show(r.of("cat")).c_str(), Ratio(r.ratio("translate", "cat")).c_str(),
-                    r.ratio("one buffer", "cat").median,
+                    r.ratio("one buffer", "cat").median, r.ratio("window", "cat").median,
                     o_.altermime.empty() ? "-" : Ratio(r.ratio("altermime", "cat")).c_str(), peaks.c_str());
         std::fflush(stdout);
         unlink(message.c_str());
@@ -682,18 +689,11 @@ int Usage() {
   return 2;
 }
 
-bool ReadAll(corvalith::platform::File& file, char* bytes, size_t size) {
-  for (size_t got = 0; got < size;) {
-    const int64_t part = file.Read(bytes + got, size - got);
-    if (part <= 0) return false;
-    got += static_cast<size_t>(part);
-  }
-  return true;
-}
-
-// The floor: `in` read whole into one buffer of the platform's, then it and
-// the small file `signature` written to `out`.
-int OneBufferCopy(const char* in, const char* signature, const char* out) {
+// The floors: `in` copied to `out` through one buffer of the platform's,
+// then the small file `signature`. With `window` 0 the buffer holds the
+// whole message, read with one request, as the plug-in reads it; else it
+// holds `window` bytes and is used again and again, as cat's is.
+int FloorCopy(const char* in, const char* signature, const char* out, size_t window) {
   using corvalith::platform::OpenMode;
   corvalith::platform::Platform& os = corvalith::platform::NativePlatform();
   auto message = os.Open(in, OpenMode::kReadExisting, nullptr);
@@ -702,14 +702,26 @@ int OneBufferCopy(const char* in, const char* signature, const char* out) {
   if (message == nullptr || sig == nullptr || to == nullptr) return 1;
   const int64_t length = message->Seek(0, true);
   if (length < 0 || message->Seek(0, false) != 0) return 1;
-  const size_t size = static_cast<size_t>(length);
-  char* bytes = os.AllocateText(size + 1);
+  const size_t size = window > 0 ? window : static_cast<size_t>(length) + 1;
+  char* bytes = os.AllocateText(size);
   if (bytes == nullptr) return 1;
+  bool ok = true;
+  for (int64_t left = length; ok && left > 0;) {
+    // Whole: the platform may deliver a large file in parts.
+    const size_t want = window > 0 ? std::min(window, static_cast<size_t>(left)) : static_cast<size_t>(left);
+    size_t got = 0;
+    while (ok && got < want) {
+      const int64_t part = message->Read(bytes + got, want - got);
+      ok = part > 0;
+      if (ok) got += static_cast<size_t>(part);
+    }
+    ok = ok && to->Write(bytes, got);
+    left -= static_cast<int64_t>(got);
+  }
   char tail[4096];
   const int64_t tailSize = sig->Read(tail, sizeof tail);
-  const bool ok = tailSize >= 0 && ReadAll(*message, bytes, size) && to->Write(bytes, size) &&
-                  to->Write(tail, static_cast<size_t>(tailSize)) && to->Close();
-  os.ReleaseText(bytes, size + 1);
+  ok = ok && tailSize >= 0 && to->Write(tail, static_cast<size_t>(tailSize)) && to->Close();
+  os.ReleaseText(bytes, size);
   return ok ? 0 : 1;
 }
 
@@ -731,7 +743,8 @@ std::vector<size_t> ParseSizes(const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--one-buffer-copy") == 0) return OneBufferCopy(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--one-buffer-copy") == 0) return FloorCopy(argv[2], argv[3], argv[4], 0);
+  if (argc == 5 && std::strcmp(argv[1], "--window-copy") == 0) return FloorCopy(argv[2], argv[3], argv[4], kWindow);
   Options o;
   o.host = Directory(SelfPath()) + "/corvalith-host";
   Runner() = Directory(SelfPath()) + "/corvalith-bench-run";

@@ -11,10 +11,11 @@ namespace {
 
 // The piece written at a time: large enough that a write costs little per
 // byte, small enough to stay in the processor's caches between the scan
-// and the copy into the file. Measured into a new file, 256 KiB pieces beat
-// 1 MiB ones (a cold gigabyte: 2.2 s against 3.6 s), and smaller ones gain
-// nothing more.
-constexpr size_t kPiece = 256 * 1024;
+// and the copy into the file. Measured into a new file, from 64 KiB to
+// 1 MiB: 512 KiB was the best or near it at 100 and 1000 MiB, with lone line
+// feeds and without; 1 MiB lost a third at 1000 MiB, 256 KiB and less lost
+// at 100 MiB where lone line feeds are completed.
+constexpr size_t kPiece = 512 * 1024;
 // A stretch at least this long is written from where it stands.
 constexpr size_t kDirect = 64 * 1024;
 // Room CompleteLineFeeds may write beyond what it puts.

@@ -1,7 +1,7 @@
 // A message's own path through files, beside the settings' text mode: the
 // whole file is read by one request into one buffer from the platform, as
 // it stands, and pieces go out with every lone line feed completed to a CR
-// LF pair (line_ends.hpp). The output is written 256 KiB at a time,
+// LF pair (line_ends.hpp). The output is written 512 KiB at a time,
 // each piece right after it was scanned: copied to the file while it is
 // still in the processor's caches rather than from a message-sized buffer
 // long since evicted from them.
