@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/plugin_library.hpp"
+#include "host/os/os.hpp"
+#include "host/session/plugin_library.hpp"
 
 using namespace corvalith::host;
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   const EntryPoints& ems = plugin.ems();
-  StartPlugin(ems, AbsolutePath(argv[1]));
+  StartPlugin(ems, os::AbsolutePath(argv[1]));
 
   using Clock = std::chrono::steady_clock;
   std::atomic<bool> returned{false};
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
       Sleep(1);
     }
   });
-  ems.plugin_config(nullptr, AbsolutePath(argv[1]).c_str(), nullptr, nullptr);
+  ems.plugin_config(nullptr, os::AbsolutePath(argv[1]).c_str(), nullptr, nullptr);
   const double callMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   returned = true;
   driver.join();

@@ -1,66 +1,51 @@
 // corvalith-host: loads a plug-in library and drives its entry points from
 // the command line, as a host mail client would.
-#include <getopt.h>
-
 #include <clocale>
 #include <cstdio>
-#include <string>
 
-#include "host/commands.hpp"
-#include "host/host_os.hpp"
-#include "host/usage.hpp"
+#include "host/cli/command_line.hpp"
+#include "host/cli/help.hpp"
+#include "host/commands/commands.hpp"
+#include "host/os/os.hpp"
+#include "host/session/plugin_library.hpp"
 
 using namespace corvalith::host;
 
 namespace {
 
-enum ProgramOption { kOptionLibrary = 256, kOptionConfigDir };
+const std::vector<const Command*> kCommands = {&kInfoCommand, &kConfigCommand, &kTranslateCommand, &kSendmailCommand};
 
-const option kProgramOptions[] = {
-    {"library", required_argument, nullptr, kOptionLibrary},
-    {"config-dir", required_argument, nullptr, kOptionConfigDir},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
+// Runs what the command line asks for and gives its exit status.
+int Dispatch(const CommandLine& line) {
+  if (line.action == CommandLine::Action::kHelp) {
+    PrintHelp(stdout, kCommands);
+    return kExitOk;
+  }
+  if (line.action == CommandLine::Action::kVersion) {
+    PrintVersion(stdout);
+    return kExitOk;
+  }
+  // Start-up changes the current directory: every path is fixed before it.
+  Options options;
+  options.library = line.library.empty() ? DefaultLibraryPath() : os::AbsolutePath(line.library);
+  options.configDir = os::AbsolutePath(line.configDir.empty() ? os::DefaultConfigDir() : line.configDir);
+  return line.command->run(options, line.arguments);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The plug-in writes its messages in the locale's encoding.
   std::setlocale(LC_ALL, "");
-  Options options;
-  opterr = 0;
-  int id;
-  int at = 1;
-  // '+': the options end at the command's name; what follows is the command's.
-  while ((at = optind == 0 ? 1 : optind, id = getopt_long(argc, argv, "+:hV", kProgramOptions, nullptr)) != -1) {
-    switch (id) {
-      case kOptionLibrary:
-        options.library = optarg;
-        break;
-      case kOptionConfigDir:
-        options.configDir = optarg;
-        break;
-      case 'h':
-        PrintHelp(stdout);
-        return kExitOk;
-      case 'V':
-        PrintVersion(stdout);
-        return kExitOk;
-      case ':':
-        return UsageError(std::string(argv[at]) + " needs a value");
-      default:
-        return UsageError("unknown option " + (optopt > 0 && optopt < 256 ? std::string("-") + static_cast<char>(optopt)
-                                                                          : std::string(argv[at])));
-    }
+  CommandLine line;
+  if (auto failure = ReadCommandLine(argc, argv, kCommands, line)) return Report(*failure);
+  int status = Dispatch(line);
+  // What was printed must have reached standard output: a full disk or a
+  // closed pipe there is a failure, not a success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const Failure failure = FileFailure("cannot write standard output", os::LastError());
+    if (status == kExitOk) status = failure.status;
+    Report(failure);
   }
-  if (optind >= argc) return UsageError("no command given");
-  const Command* command = FindCommand(argv[optind]);
-  if (command == nullptr) return UsageError(std::string("unknown command ") + argv[optind]);
-
-  // Start-up changes the current directory: fix every path before it.
-  options.library = options.library.empty() ? DefaultLibraryPath() : AbsolutePath(options.library);
-  options.configDir = AbsolutePath(options.configDir.empty() ? os::DefaultConfigDir() : options.configDir);
-  return command->run(options, Arguments{argc - optind, argv + optind});
+  return status;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin_library.hpp"
+#include "host/session/plugin_library.hpp"
 
 namespace corvalith::test_support {
 namespace {

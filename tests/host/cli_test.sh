@@ -1,9 +1,10 @@
 #!/bin/sh
 # corvalith-host as a script sees it: exit statuses and one-line errors.
-# Usage: cli_test.sh HOST NOT_A_PLUGIN [EMULATOR]
+# Usage: cli_test.sh HOST NOT_A_PLUGIN PLUGIN [EMULATOR]
 host="$1"
 not_a_plugin="$2"
-emulator="${3:-}"
+host_library="$3"
+emulator="${4:-}"
 . "$(dirname "$0")/helpers.sh"
 
 run() {
@@ -26,7 +27,57 @@ exit_is "not a plug-in" 4 "$(run --library "$(path "$not_a_plugin")" info)"
 one_line_error 'has no entry point ems_plugin_init'
 
 mkdir "$work/config"
-exit_is info 0 "$(run --config-dir "$(path "$work/config")" info)"
+config=$(path "$work/config")
+
+# Help on every command, -h and --help alike, before anything is loaded.
+# (sendmail's -h is PROGRAM's: sendmail_test.sh.)
+for words in "--help" "-h" "info --help" "info -h" "config --help" "config -h" "translate --help" "translate -h" \
+             "translate --help IN OUT" "sendmail --help"; do
+  # shellcheck disable=SC2086 # the words are split on purpose
+  exit_is "$words" 0 "$(run --config-dir "$config" $words </dev/null)"
+  grep -q '^usage: corvalith-host' "$work/out" || fail "$words: no help text"
+  [ ! -s "$work/err" ] || fail "$words: stderr is not empty"
+done
+[ ! -e "$work/config/Corvalith" ] || fail "help started the plug-in"
+
+# Option errors read the same on every system, wherever the option stands.
+program_usage='usage: corvalith-host [OPTIONS] COMMAND [ARGS] (try --help)'
+while IFS='|' read -r words message; do
+  # shellcheck disable=SC2086
+  exit_is "$words" 2 "$(run $words </dev/null)"
+  [ "$(tr -d '\r' <"$work/err")" = "corvalith-host: $message" ] || fail "$words: stderr is not: $message"
+done <<ROWS
+--help=x info|--help=x: the option takes no value; $program_usage
+--version=1 info|--version=1: the option takes no value; $program_usage
+info --help=x|--help=x: the option takes no value; usage: corvalith-host [OPTIONS] info
+translate --lf=1 a b|--lf=1: the option takes no value; usage: corvalith-host [OPTIONS] translate [--pass-through] [--lf] IN OUT
+--library|--library needs a value; $program_usage
+-x info|unknown option -x; $program_usage
+info -x|unknown option -x for info; usage: corvalith-host [OPTIONS] info
+info -V|-V goes before the command; usage: corvalith-host [OPTIONS] info
+ROWS
+
+if [ -z "$emulator" ]; then
+  # A mail client runs the host without a shell: a leading ~/ is the host's to expand.
+  cp "$host_library" "$work/plugin.so"
+  exit_is "~/ in --config-dir and --library" 0 "$(HOME="$work" run --config-dir '~/config' --library '~/plugin.so' info)"
+  grep -qF "library: $work/plugin.so" "$work/out" || fail "~/ not expanded: $(sed -n 1p "$work/out")"
+  grep -qF "start-up with $work/config: 0" "$work/out" || fail "~/ not expanded: $(sed -n 3p "$work/out")"
+  # What was printed must have arrived.
+  for words in "--help" "--version" "--config-dir $work/config info"; do
+    # shellcheck disable=SC2086
+    exit_is "$words > /dev/full" 6 "$(run_host $words >/dev/full 2>"$work/err"; echo $?)"
+    one_line_error 'cannot write standard output: No space left on device'
+  done
+  # Without --config-dir: $XDG_CONFIG_HOME when it is absolute; a relative
+  # one is ignored, for $HOME/.config.
+  mkdir -p "$work/home/.config" "$work/cwd/relative"
+  exit_is "relative XDG_CONFIG_HOME" 0 "$(cd "$work/cwd" && HOME="$work/home" XDG_CONFIG_HOME=relative run info)"
+  grep -qF "start-up with $work/home/.config: 0" "$work/out" || fail "used: $(sed -n 3p "$work/out")"
+  [ ! -e "$work/cwd/relative/Corvalith" ] || fail "the relative XDG_CONFIG_HOME was used"
+fi
+
+exit_is info 0 "$(run --config-dir "$config" info)"
 for line in 'interface version: 2' 'translator count: 1' 'description: Corvalith Plugin, v1.02' \
             'plug-in id: 635' 'flags: 0x00000C14' '  context 0x00000010: 10 (applies)'; do
   grep -qF "$line" "$work/out" || fail "info lacks '$line'"

@@ -243,6 +243,36 @@ if [ -z "$emulator" ]; then
     nothing_in "$work/tmp"
   done
 
+  # Started with SIGHUP ignored (nohup), the host keeps it ignored: a hang-up
+  # while it waits for its input, with the temporary directory made, ends
+  # nothing.
+  case_name="SIGHUP under nohup"
+  rm -f "$work/fifo" && mkfifo "$work/fifo"
+  env --ignore-signal=HUP "$host" --config-dir "$work/config" translate - - <"$work/fifo" >"$work/out" 2>"$work/err" &
+  pid=$!
+  exec 3>"$work/fifo"
+  head -c 20 "$work/m.orig" >&3
+  for _ in $(seq 100); do [ -n "$(ls -A "$work/tmp")" ] && break; sleep 0.05; done
+  kill -HUP "$pid"
+  sleep 0.2
+  tail -c +21 "$work/m.orig" >&3
+  exec 3>&-
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit $status"
+  out_is "$work/m.want"
+  nothing_in "$work/tmp"
+
+  # A signal the moment the temporary directory exists (a preloaded
+  # mkdtemp raises it): held until the handler is armed, it still finds
+  # the directory to remove.
+  case_name="SIGTERM as the temporary directory is made"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$SIGNAL_AFTER_MKDTEMP" \
+    "$host" --config-dir "$work/config" translate - - <"$work/m.orig" >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
+  nothing_in "$work/tmp"
+
   # SIGPIPE: the reader goes away after the first byte of a large output.
   case_name="SIGPIPE"
   { cat "$work/m.orig"; head -c 4000000 /dev/zero | tr '\0' 'x'; } >"$work/large.eml"

@@ -14,6 +14,7 @@ cat >"$capture" <<EOF
 #!/bin/sh
 printf '%s\n' "\$@" >"$work/sent.args"
 cat >"$work/sent.eml"
+[ -z "\${CAPTURE_SIGNAL:-}" ] || kill -"\$CAPTURE_SIGNAL" \$\$
 exit \${CAPTURE_STATUS:-0}
 EOF
 chmod +x "$capture"
@@ -49,18 +50,41 @@ send "LF by default, arguments unchanged" 0 "$work/plain.eml" --sendmail="$captu
 sent_is "$work/plain.lf"
 args_are -oi -f 'a b@example.com' -- bob@example.com
 quiet
-send "--crlf, --sendmail PROGRAM, -- dropped" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
+send "--crlf, --sendmail PROGRAM, -- kept" 0 "$work/plain.eml" --crlf --sendmail "$capture" -- --crlf -t
 sent_is "$work/plain.crlf"
-args_are --crlf -t
+args_are -- --crlf -t
 send "options after the first operand are PROGRAM's" 0 "$work/plain.eml" --sendmail="$capture" bob@example.com --crlf
 sent_is "$work/plain.lf"
 args_are bob@example.com --crlf
+# The wrapper's own options are its exact words before any other argument;
+# from the first other one on, everything is PROGRAM's, unchanged and in order.
+while IFS='|' read -r name words; do
+  # shellcheck disable=SC2086 # the words are split on purpose
+  send "$name" 0 "$work/plain.eml" --sendmail="$capture" $words
+  sent_is "$work/plain.lf"
+  # shellcheck disable=SC2086
+  args_are $words
+  quiet
+done <<ROWS
+a dash recipient after --|-- -X/path@host
+sendmail's hop count, not help|-h 5
+not an abbreviation of --sendmail|--send=X
+not an abbreviation of --crlf|--cr
+neomutt's usual arguments|-oem -oi -- bob@example.com
+own words after another argument|-oi --help --crlf --sendmail=x
+ROWS
+send "--sendmail without a value" 2 "$work/plain.eml" --sendmail
+[ ! -e "$work/sent.eml" ] || fail "something was sent"
 send "empty PROGRAM" 2 "$work/plain.eml" --sendmail=
 [ ! -e "$work/sent.eml" ] || fail "something was sent"
 export CAPTURE_STATUS=75
 send "PROGRAM's status" 75 "$work/plain.eml" --sendmail="$capture"
 unset CAPTURE_STATUS
 sent_is "$work/plain.lf"
+# A PROGRAM that a signal ended did not send the mail: the status says so, as a shell's would.
+export CAPTURE_SIGNAL=TERM
+send "PROGRAM killed by a signal" 143 "$work/plain.eml" --sendmail="$capture"
+unset CAPTURE_SIGNAL
 send "PROGRAM that does not start" 6 "$work/plain.eml" --sendmail="$work/none"
 [ "$(cat "$work/err")" = "corvalith-host: cannot run $work/none: No such file or directory" ] || fail "the error"
 

@@ -4,7 +4,10 @@
 #                 platform/platform.hpp, nothing of any operating system
 #                 (the compiler's SSE2 intrinsics, emmintrin.h, are no OS's);
 #   src/platform  the operating system's headers and its own, never the core
-#                 or the plug-in.
+#                 or the plug-in;
+#   src/plugin, src/host
+#                 never a platform backend's private headers (platform/posix/,
+#                 platform/win32/): only the platform's public ones.
 # Prints every include that breaks them, and fails if there is one.
 # Usage: include_rules_test.sh SRC_DIR
 src="$1"
@@ -56,6 +59,16 @@ for line in $(includes "$src/platform"); do
     \"platform/*\" | \<*\>) ;;
     *) report "$file" "the platform includes $name, which is not its own" ;;
   esac
+done
+
+for folder in plugin host; do
+  for line in $(includes "$src/$folder"); do
+    file=${line%%:*}
+    name=${line#*:}
+    case "$name" in
+      \"platform/*/*\") report "$file" "the $folder includes $name, a platform backend's private header" ;;
+    esac
+  done
 done
 
 exit $broken

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "core/config_dlg.hpp"
@@ -102,6 +103,23 @@ TEST_F(ConsoleDialogTest, AddRefusesAPathTheSettingsCouldNotReadBack) {
   std::string out = Run("add " + longest + "x\nadd " + longest + "\nok\n", DialogEnd::kOk);
   EXPECT_NE(out.find("path too long: 1024 characters, at most 1023\n"), std::string::npos) << out;
   EXPECT_EQ(SignatureList.files, Entries({longest, "a.txt"}));
+}
+
+// A full path is taken as it is, not put under the directory the file-open
+// opened in, in each of its spellings: a drive letter (as Windows users
+// type it, and as Wine's Z: drive shows ours), a share, a root. Each is as
+// long as an entry may be, which it would not be under that directory.
+TEST_F(ConsoleDialogTest, AddTakesAFullPathAsItIs) {
+  test_support::UseList({});
+  std::vector<std::string> paths;
+  for (const std::string start : {"c:\\", "d:", "\\\\server\\", "/"}) {
+    paths.push_back(start + std::string(kMaxEntryLength - start.size() - 4, 'x') + ".txt");
+  }
+  std::string input;
+  for (const std::string& path : paths) input += "add " + path + "\n";
+  std::string out = Run(input + "ok\n", DialogEnd::kOk);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(SignatureList.files, Entries(paths)) << out;
 }
 
 TEST_F(ConsoleDialogTest, ShowsTheMessageWhenThereIsNoList) {

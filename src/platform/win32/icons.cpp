@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/platform.hpp"
-#include "platform/win32/own_module.hpp"
+#include "platform/win32_module.hpp"
 
 namespace corvalith::platform {
 

@@ -1,11 +1,12 @@
 #include <windows.h>
 
 #include "platform/platform.hpp"
+#include "platform/win32_module.hpp"
 
 namespace corvalith::platform {
 
 // Task-modal: start-up waits until the user has read it, and the host's
 // windows take no input meanwhile.
-void Platform::ShowMessage(const char* text) { MessageBoxA(nullptr, text, "Corvalith", MB_OK | MB_TASKMODAL); }
+void Platform::ShowMessage(const char* text) { MessageBoxA(nullptr, text, kMessageCaption, MB_OK | MB_TASKMODAL); }
 
 }  // namespace corvalith::platform

@@ -1,4 +1,4 @@
-#include "platform/win32/own_module.hpp"
+#include "platform/win32_module.hpp"
 
 namespace corvalith::platform {
 

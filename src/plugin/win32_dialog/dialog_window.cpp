@@ -1,6 +1,6 @@
 #include "plugin/win32_dialog/dialog_window.hpp"
 
-#include "platform/win32/own_module.hpp"
+#include "platform/win32_module.hpp"
 
 namespace corvalith::win32 {
 

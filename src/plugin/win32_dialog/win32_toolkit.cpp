@@ -9,6 +9,7 @@
 #include "core/list_box_rows.hpp"
 #include "core/resource_ids.h"
 #include "core/signature_list.hpp"
+#include "platform/win32_module.hpp"
 #include "plugin/config_toolkit.hpp"
 #include "plugin/win32_dialog/dialog_window.hpp"
 
@@ -21,7 +22,6 @@ namespace ids = dialog_ids;
 // Windows' own.
 static_assert(IDOK == ids::kOk && IDCANCEL == ids::kCancel, "OK and Cancel are the system's ids 1 and 2");
 
-constexpr char kMessageTitle[] = "Corvalith";
 constexpr size_t kPathBuffer = kMaxEntryLength + 1;  // a list entry and its NUL
 
 class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
@@ -141,7 +141,7 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
     return std::string(path);
   }
 
-  void ShowMessageBox(const char* text) override { MessageBoxA(window(), text, kMessageTitle, MB_OK); }
+  void ShowMessageBox(const char* text) override { MessageBoxA(window(), text, platform::kMessageCaption, MB_OK); }
 
  private:
   void OnInitDialog() override {

@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-#include "host/plugin_library.hpp"
+#include "host/session/plugin_library.hpp"
 
 namespace corvalith::test_support {
 

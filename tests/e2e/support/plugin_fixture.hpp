@@ -7,7 +7,7 @@
 #include <string>
 
 #include "e2e/support/message_capture.hpp"
-#include "host/plugin_library.hpp"
+#include "host/session/plugin_library.hpp"
 #include "support/test_files.hpp"
 
 namespace corvalith::test_support {

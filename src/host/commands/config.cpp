@@ -1,17 +1,17 @@
 // `config`: opens the plug-in's configuration dialog, as a mail client's
 // settings menu does: the real dialog on Windows, the console dialog on the
 // terminal (or on commands piped in) elsewhere.
-#include <cstdio>
-
-#include "host/command_line.hpp"
-#include "host/commands.hpp"
-#include "host/plugin_session.hpp"
+#include "host/commands/commands.hpp"
+#include "host/session/session.hpp"
 
 namespace corvalith::host {
 
-int RunConfig(const Options& options, Arguments arguments) {
+namespace {
+
+int RunConfig(const Options& options, const CommandArguments& arguments) {
+  if (!arguments.operands.empty()) return Report(UsageFailure("config takes no arguments", &kConfigCommand));
   PluginLibrary library;
-  if (int status = PrepareArgumentlessCommand("config", arguments, library, options); status != kExitOk) return status;
+  if (auto failure = PreparePlugin(library, options)) return Report(*failure);
   const EntryPoints& ems = library.ems();
 
   // The dialog shows the list that start-up read, as it would in a host.
@@ -20,5 +20,10 @@ int RunConfig(const Options& options, Arguments arguments) {
   ems.plugin_finish(nullptr);
   return kExitOk;
 }
+
+}  // namespace
+
+const Command kConfigCommand = {"config", "",    "open the configuration dialog (on Linux, on the console)",
+                                {},       false, RunConfig};
 
 }  // namespace corvalith::host

@@ -2,29 +2,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "host/command_line.hpp"
-#include "host/commands.hpp"
-#include "host/plugin_session.hpp"
+#include "host/commands/commands.hpp"
+#include "host/session/session.hpp"
 
 namespace corvalith::host {
-
-const char* ResultName(int32_t result) {
-  switch (result) {
-    case kEmsDone:
-      return "done";
-    case kEmsFailed:
-      return "failed";
-    case kEmsNotApplicable:
-      return "does not apply";
-    case kEmsNoSuchTranslator:
-      return "no such translator";
-    case kEmsFileError:
-      return "a file did not open";
-    case kEmsApplies:
-      return "applies";
-  }
-  return "unknown result";
-}
 
 namespace {
 
@@ -45,11 +26,10 @@ void ShowTranslator(const EntryPoints& ems, int32_t id) {
   ems.free(icon);
 }
 
-}  // namespace
-
-int RunInfo(const Options& options, Arguments arguments) {
+int RunInfo(const Options& options, const CommandArguments& arguments) {
+  if (!arguments.operands.empty()) return Report(UsageFailure("info takes no arguments", &kInfoCommand));
   PluginLibrary library;
-  if (int status = PrepareArgumentlessCommand("info", arguments, library, options); status != kExitOk) return status;
+  if (auto failure = PreparePlugin(library, options)) return Report(*failure);
   const EntryPoints& ems = library.ems();
 
   int16_t version = 0;
@@ -76,5 +56,9 @@ int RunInfo(const Options& options, Arguments arguments) {
   ems.plugin_finish(nullptr);
   return kExitOk;
 }
+
+}  // namespace
+
+const Command kInfoCommand = {"info", "", "show what the plug-in says about itself", {}, false, RunInfo};
 
 }  // namespace corvalith::host

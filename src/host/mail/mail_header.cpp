@@ -1,4 +1,4 @@
-#include "host/mail_header.hpp"
+#include "host/mail/mail_header.hpp"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
-#include "host/plugin_library.hpp"
+#include "host/session/plugin_library.hpp"
 
-#include "host/library_os.hpp"
+#include "host/os/os.hpp"
 
 namespace corvalith::host {
 

@@ -63,8 +63,4 @@ StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
 // none, where `cmake --install` puts it.
 std::string DefaultLibraryPath();
 
-// `path` made absolute against the current directory: start-up changes the
-// current directory, so every path must be fixed before it.
-std::string AbsolutePath(const std::string& path);
-
 }  // namespace corvalith::host

@@ -1,10 +1,9 @@
-#include "host/byte_copy.hpp"
+#include "host/mail/byte_copy.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
-#include "host/host_os.hpp"
+#include "host/os/os.hpp"
 
 namespace corvalith::host {
 
@@ -32,7 +31,7 @@ size_t CrLfToLf(char* bytes, size_t size, bool& pendingCr, bool last, std::vecto
 
 // The C library's text for the last error; a stream may fail without
 // setting errno, and then it is an I/O error.
-std::string LastCause() { return std::strerror(errno != 0 ? errno : EIO); }
+std::string LastCause() { return os::LastError().message(); }
 
 bool Fail(CopyFault& fault, bool inRead) {
   fault.inRead = inRead;
@@ -48,11 +47,14 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
   if (lineEnds == LineEnds::kAsTheyAre) {
     errno = 0;
     if (std::fflush(to) != 0) return Fail(fault, false);
-    int done = os::CopyInKernel(fileno(from), fileno(to));
-    if (done > 0) return true;
+    bool copied = false;
     // Taken for the write side: a full disk, a closed pipe; the sources are
     // files of this run's own or IN, which has just been read.
-    if (done < 0) return Fail(fault, false);
+    if (std::error_code error = os::CopyInKernel(fileno(from), fileno(to), copied)) {
+      fault = {false, error.message()};
+      return false;
+    }
+    if (copied) return true;
   }
   std::vector<char> chunk(64 * 1024);
   std::vector<char> converted;
@@ -87,7 +89,7 @@ std::string Cannot(bool reading, const std::string& name, const std::string& cau
 // `path` opened to be read (`reading`) or written anew; null with the reason.
 std::FILE* Open(const std::string& path, bool reading, std::string& why) {
   std::FILE* file = std::fopen(path.c_str(), reading ? "rb" : "wb");
-  if (file == nullptr) why = Cannot(reading, path, std::strerror(errno));
+  if (file == nullptr) why = Cannot(reading, path, LastCause());
   return file;
 }
 

@@ -1,4 +1,4 @@
-#include "host/plugin_library.hpp"
+#include "host/session/plugin_library.hpp"
 
 namespace corvalith::host {
 

@@ -1,0 +1,32 @@
+// How corvalith-host fails: one type, made here, said by one function, on
+// one line of standard error that begins with the program's name.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "host/cli/command.hpp"
+#include "host/cli/exit_status.hpp"
+
+namespace corvalith::host {
+
+struct Failure {
+  int status;        // the exit status it ends with
+  std::string what;  // the line, without the program's name
+};
+
+// A bad command line: the problem, with the usage of `command` (or of the
+// program when null); kExitUsage.
+Failure UsageFailure(const std::string& problem, const Command* command = nullptr);
+
+// A file or directory that failed the host, named with the cause; kExitHostFile.
+Failure FileFailure(const std::string& what);
+Failure FileFailure(const std::string& what, std::error_code cause);
+
+// Says `failure` and gives its exit status.
+int Report(const Failure& failure);
+
+// Says a problem the run goes on after.
+void Warn(const std::string& what);
+
+}  // namespace corvalith::host
