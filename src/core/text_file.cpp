@@ -69,19 +69,19 @@ size_t TextFileBuf::ReadTranslated(char* dst, size_t room) {
 
 TextFileBuf::int_type TextFileBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  if (area_.size() < kAreaSize) area_.resize(kAreaSize);
-  size_t got = ReadTranslated(area_.data(), area_.size());
+  if (area_ == nullptr) area_.reset(new char[kAreaSize]);
+  size_t got = ReadTranslated(area_.get(), kAreaSize);
   if (got == 0) return traits_type::eof();
-  setg(area_.data(), area_.data(), area_.data() + got);
+  setg(area_.get(), area_.get(), area_.get() + got);
   return traits_type::to_int_type(*gptr());
 }
 
 bool TextFileBuf::WriteTranslated(const char* s, size_t n) {
   if (file_ == nullptr || failed_) return false;
-  if (staging_.size() < 2 * kAreaSize) staging_.resize(2 * kAreaSize);
+  if (staging_ == nullptr) staging_.reset(new char[2 * kAreaSize]);
   while (n > 0) {
     size_t take = std::min(n, kAreaSize);
-    char* out = staging_.data();
+    char* out = staging_.get();
     const char* end = s + take;
     while (s < end) {
       const char* lf = static_cast<const char*>(std::memchr(s, '\n', static_cast<size_t>(end - s)));
@@ -95,8 +95,8 @@ bool TextFileBuf::WriteTranslated(const char* s, size_t n) {
         ++s;
       }
     }
-    size_t bytes = static_cast<size_t>(out - staging_.data());
-    if (!file_->Write(staging_.data(), bytes)) {
+    size_t bytes = static_cast<size_t>(out - staging_.get());
+    if (!file_->Write(staging_.get(), bytes)) {
       failed_ = true;
       return false;
     }
@@ -109,15 +109,15 @@ bool TextFileBuf::WriteTranslated(const char* s, size_t n) {
 bool TextFileBuf::FlushPutArea() {
   if (pbase() == nullptr) return true;
   size_t pending = static_cast<size_t>(pptr() - pbase());
-  setp(area_.data(), area_.data() + area_.size());
-  return pending == 0 || WriteTranslated(area_.data(), pending);
+  setp(area_.get(), area_.get() + kAreaSize);
+  return pending == 0 || WriteTranslated(area_.get(), pending);
 }
 
 TextFileBuf::int_type TextFileBuf::overflow(int_type c) {
   if (file_ == nullptr) return traits_type::eof();
   if (pbase() == nullptr) {
-    area_.resize(kAreaSize);
-    setp(area_.data(), area_.data() + area_.size());
+    if (area_ == nullptr) area_.reset(new char[kAreaSize]);
+    setp(area_.get(), area_.get() + kAreaSize);
   } else if (!FlushPutArea()) {
     return traits_type::eof();
   }

@@ -11,7 +11,6 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -46,10 +45,12 @@ class TextFileBuf final : public std::streambuf {
   bool FlushPutArea();
 
   std::unique_ptr<platform::File> file_;
-  std::vector<char> area_;     // the get area when reading, the put area when writing
-  std::vector<char> staging_;  // converted output on its way to the file
-  int64_t rawPosition_ = 0;    // the file's own position, in bytes
-  bool pendingCR_ = false;     // a CR ended the last raw read; the next byte decides
+  // Made on first need and left as they are: a read or a write fills
+  // them, and a settings file of a few lines touches a page, not 64 KiB.
+  std::unique_ptr<char[]> area_;     // the get area when reading, the put area when writing
+  std::unique_ptr<char[]> staging_;  // converted output on its way to the file
+  int64_t rawPosition_ = 0;          // the file's own position, in bytes
+  bool pendingCR_ = false;           // a CR ended the last raw read; the next byte decides
   bool failed_ = false;
 };
 
