@@ -17,9 +17,9 @@
 // copy through one reused buffer of 256 KiB, the floor of a translation in
 // constant memory (docs/constant-memory-translation.md).
 //
-// Each round runs every contender once, in an order that alternates from
-// round to round, so that a drift of the machine falls on all of them, and
-// the ratios are taken round by round. The figures are printed, never
+// Each round runs every contender once, in one cyclic order, so that a
+// drift of the machine falls on all of them, and the ratios are taken round
+// by round. The figures are printed, never
 // asserted: this is not a timed test.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -152,7 +152,12 @@ struct Results {
 };
 
 // One untimed run of each, so that all find the files in the page cache;
-// then `rounds` rounds, the order reversed every other round.
+// then `rounds` rounds, each in the same cyclic order. Not reversed every
+// other round: that runs the first and last twice in a row at each turn,
+// and on a virtual machine a process that takes memory just given back by
+// another like it is spared the cost of memory that the machine has handed
+// back to its host (a tenfold spread at 100 MiB), which would favour those
+// two over the rest.
 Results RunRounds(const std::vector<Contender>& contenders, int rounds) {
   Results results;
   for (const Contender& c : contenders) {
@@ -161,7 +166,7 @@ Results RunRounds(const std::vector<Contender>& contenders, int rounds) {
   }
   for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < contenders.size(); ++k) {
-      const Contender& c = contenders[round % 2 == 0 ? k : contenders.size() - 1 - k];
+      const Contender& c = contenders[k];
       if (c.prepare) c.prepare();
       Timed t = RunProcess(c.argv, c.in, c.out);
       results.ms[c.name].push_back(t.ms);
@@ -385,10 +390,12 @@ std::function<void()> FreshOutput(const std::string& output, size_t bytes) {
 void Bench::Sizes() {
   std::printf("== translate against cat, whole processes, a new OUT each run (ms)\n");
   std::printf("ratio: translate's time over cat's, median of the rounds' ratios (their minimum)\n");
-  std::printf("one buffer: the message read whole into one fresh buffer and written out, against cat\n\n");
+  std::printf("one buffer: the message read whole into one fresh buffer and written out, against cat\n");
+  std::printf("window: the message copied through one reused buffer of %zu KiB, against cat\n\n", kWindow / 1024);
   std::printf(
-      "| message | line ends | size | rounds | translate | cat | ratio | one buffer | altermime | peak MiB |\n");
-  std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| message | line ends | size | rounds | translate | cat | ratio | one buffer | window | altermime | peak MiB "
+      "|\n");
+  std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (size_t size : o_.sizes) {
     for (bool multipart : {false, true}) {
       for (bool crlf : {true, false}) {
