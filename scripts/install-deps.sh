@@ -31,6 +31,15 @@ have git || need+=(git)
 # The host's tests: a real mail client in batch mode, and the man page rendered.
 have neomutt || need+=(neomutt)
 have man || need+=(man-db)
+# The Debian package: its dependencies from the binaries (dpkg-shlibdeps),
+# and Debian's own check of it.
+have dpkg-shlibdeps || need+=(dpkg-dev)
+have lintian || need+=(lintian)
+# The sendmail command's MIME guard parses mail with GMime; its tests read
+# what it sends with Python's email package.
+have pkg-config || need+=(pkg-config)
+dpkg -s libgmime-3.0-dev >/dev/null 2>&1 || need+=(libgmime-3.0-dev)
+have python3 || need+=(python3)
 
 [ ${#need[@]} -eq 0 ] && exit 0
 

@@ -3,7 +3,8 @@
 #   dist/corvalith-VERSION-win32.zip          CORVALITH.DLL, INSTALL.txt, LICENSE, examples, SHA256SUMS
 #   dist/corvalith-VERSION-linux-x86_64.tar.gz the `cmake --install` tree (bin, lib/corvalith, share),
 #                                             INSTALL.txt, LICENSE, SHA256SUMS
-#   dist/SHA256SUMS                           the checksums of both archives
+#   dist/corvalith_VERSION_amd64.deb          the same tree under /usr, as a Debian package (`cpack -G DEB`)
+#   dist/SHA256SUMS                           the checksums of the archives and the package
 # VERSION is the project's version in CMakeLists.txt.
 #
 # The same commit gives the same bytes wherever it is built: every time in
@@ -66,6 +67,13 @@ settle "$stage/$linux"
 tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   -cf - "$linux" | gzip -9 -n >"dist/$linux.tar.gz"
 
-(cd dist && sha256sum "$win.zip" "$linux.tar.gz" >SHA256SUMS)
+# The Debian package: CPack installs the release build under /usr and packs
+# it, every time in it SOURCE_DATE_EPOCH, owner root (cmake/debian-package.cmake).
+deb=corvalith_${version}_$(dpkg --print-architecture).deb
+rm -f "build/release-native/$deb"
+(cd build/release-native && cpack -G DEB >/dev/null)
+cp "build/release-native/$deb" "dist/$deb"
+
+(cd dist && sha256sum "$win.zip" "$linux.tar.gz" "$deb" >SHA256SUMS)
 echo "=== dist ==="
-ls -l "dist/$win.zip" "dist/$linux.tar.gz" dist/SHA256SUMS
+ls -l "dist/$win.zip" "dist/$linux.tar.gz" "dist/$deb" dist/SHA256SUMS

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/whole_file.hpp"
 #include "platform/platform.hpp"
 
 namespace corvalith {
@@ -35,7 +36,13 @@ std::optional<platform::ReplaceResult> ReplaceWithNewFile(const std::string& pat
   if (file == nullptr) return std::nullopt;
   platform::ReplaceResult result =
       WriteDurably(*file, content) ? os.Replace(temp, target) : platform::ReplaceResult::kFailed;
-  if (result != platform::ReplaceResult::kDone) os.Remove(temp);
+  // A removal refused once is made again: on Windows a scanner or an
+  // indexer may hold a file just written for a moment. One refused twice
+  // fails the step, so that no save goes on to succeed with a file of ours
+  // left beside the settings.
+  if (result != platform::ReplaceResult::kDone && !os.Remove(temp) && !os.Remove(temp)) {
+    result = platform::ReplaceResult::kFailed;
+  }
   return result;
 }
 
@@ -51,8 +58,9 @@ bool KeepJournal(const std::string& path, const std::string& old) {
 // directory) the old bytes in memory still undo a write that fails.
 bool SaveInPlace(const std::string& path, const std::string& content) {
   platform::Platform& os = platform::CurrentPlatform();
-  std::string old;
-  if (!ReadWholeFile(path, old)) return false;
+  const WholeFile was = ReadWholeFile(path);
+  if (was.error != ReadError::kNone) return false;
+  const std::string& old = was.bytes;
   const std::string journal = JournalPath(path);
   const bool journaled = KeepJournal(path, old);
 
@@ -66,19 +74,6 @@ bool SaveInPlace(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  auto file = platform::CurrentPlatform().Open(path, OpenMode::kReadExisting);
-  if (file == nullptr) return false;
-  bytes.clear();
-  char chunk[64 * 1024];
-  for (;;) {
-    int64_t got = file->Read(chunk, sizeof chunk);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-}
-
 bool SaveWhole(const std::string& path, const std::string& content) {
   const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
   if (target == platform::SaveTarget::kReadOnly) return false;
@@ -91,14 +86,16 @@ bool SaveWhole(const std::string& path, const std::string& content) {
   return target == platform::SaveTarget::kReplaceable && blocked && SaveInPlace(path, content);
 }
 
-void RecoverInterruptedSave(const std::string& path) {
+bool RecoverInterruptedSave(const std::string& path) {
   platform::Platform& os = platform::CurrentPlatform();
   const std::string journal = JournalPath(path);
-  std::string old;
-  if (!ReadWholeFile(journal, old)) return;
+  const WholeFile old = ReadWholeFile(journal);
+  if (old.error == ReadError::kNotFound) return true;
   // Written back where the file stands, so that it stays what it is; the
   // journal goes only once the file holds its bytes again.
-  if (Overwrite(path, old)) os.Remove(journal);
+  if (old.error != ReadError::kNone || !Overwrite(path, old.bytes)) return false;
+  os.Remove(journal);
+  return true;
 }
 
 }  // namespace corvalith

@@ -23,10 +23,9 @@ namespace corvalith {
 bool SaveWhole(const std::string& path, const std::string& content);
 
 // Undoes a save of `path` that a killed process left half done, from its
-// journal; does nothing when there is none.
-void RecoverInterruptedSave(const std::string& path);
-
-// Every byte of the file at `path`; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// journal; does nothing when there is none. False when there is one that
+// could not be put back: the file may then be half written, and the
+// journal stays for another try.
+bool RecoverInterruptedSave(const std::string& path);
 
 }  // namespace corvalith

@@ -1,13 +1,15 @@
 #include "core/settings.hpp"
 
 #include <iomanip>
+#include <sstream>
 
 #include "core/ascii_case.hpp"
 #include "core/file_lock.hpp"
+#include "core/line_ends.hpp"
 #include "core/messages.hpp"
 #include "core/safe_save.hpp"
 #include "core/signature_list.hpp"
-#include "core/text_file.hpp"
+#include "core/whole_file.hpp"
 #include "platform/platform.hpp"
 
 namespace corvalith {
@@ -68,45 +70,60 @@ void ReadEntries(std::istream& in) {
   }
 }
 
-// A refused count leaves the list empty; the entries stay in the file,
-// which the next save must not drop without a copy.
-void ReplaceFilesOrReport(const std::string& path) {
-  if (ReplaceSignatureFiles()) return;
-  unreadSettings = path;
+// A refused count leaves the list empty, and the list is not taken in
+// whole: the entries stay in the file, which the next save must not drop
+// without a copy.
+bool ReplaceFilesOrReport() {
+  if (ReplaceSignatureFiles()) return true;
   platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  return false;
 }
 
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
-  std::string bytes;
-  return ReadWholeFile(path, bytes) && SaveWhole(path + ".bak", bytes);
+  const WholeFile file = ReadWholeFile(path);
+  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes);
 }
 
-void ReadCurrentVersion(std::istream& in, const std::string& path) {
+bool ReadCurrentVersion(std::istream& in) {
   ReadInteger(in, SignatureList.count);
   SignatureList.mode = ReadModeWord(in);
   ReadInteger(in, SignatureList.lastIndex);
-  ReplaceFilesOrReport(path);
+  const bool whole = ReplaceFilesOrReport();
   ReadEntries(in);
+  return whole;
 }
 
-void ReadOlderVersion(const std::string& path) {
-  {
-    TextInputFile in(path, false);
-    ReadInteger(in, SignatureList.count);
-    ReplaceFilesOrReport(path);
-    ReadEntries(in);
+bool ReadOlderVersion(std::istream& in) {
+  ReadInteger(in, SignatureList.count);
+  const bool whole = ReplaceFilesOrReport();
+  ReadEntries(in);
+  return whole;
+}
+
+// What an earlier read left counts for nothing; `files` stays until the
+// count is known.
+void ClearChoiceFields() {
+  SignatureList.count = 0;
+  SignatureList.lastIndex = 0;
+  SignatureList.mode = ChoiceMode::Random;
+}
+
+// The text as text mode reads it: each CR LF pair is one LF, every other
+// byte stays as it is.
+std::string AsRead(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (!line_ends::IsPairAt(bytes, i)) text += bytes[i];
   }
-  platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
-  // The rewrite keeps the old bytes beside it itself, as for any file whose
-  // list was not taken in whole.
-  unreadSettings = path;
-  WriteSettings(path);
+  return text;
 }
 
-// The file's text: each line ended by CR LF, as text mode writes it.
-std::string SettingsText() {
+}  // namespace
+
+std::string FormatSettings() {
   std::string text;
   auto line = [&text](const std::string& content) {
     for (char c : content) {
@@ -126,8 +143,6 @@ std::string SettingsText() {
   return text;
 }
 
-}  // namespace
-
 std::string SettingsPath(const std::string& signatureDir) { return signatureDir + "\\Corvalith.ini"; }
 
 bool CheckSettingsStream(std::istream& in) {
@@ -137,40 +152,46 @@ bool CheckSettingsStream(std::istream& in) {
   return false;
 }
 
+SettingsRead ParseSettings(const std::string& bytes) {
+  ClearChoiceFields();
+  std::istringstream in(AsRead(bytes));
+  char header[kLineBuffer] = "";
+  in.getline(header, kLineBuffer);
+  if (EqualsIgnoringCase(header, kHeader)) return {true, ReadCurrentVersion(in)};
+  // Not the header: the older version, read again from its start.
+  std::istringstream older(in.str());
+  return {false, ReadOlderVersion(older)};
+}
+
 int32_t ReadSettings(const std::string& signatureDir) {
   const std::string path = SettingsPath(signatureDir);
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
-  RecoverInterruptedSave(path);
-  SignatureList.count = 0;
-  SignatureList.lastIndex = 0;
-  SignatureList.mode = ChoiceMode::Random;
-
-  bool isCurrent = false;
-  bool opened = false;
-  {
-    TextInputFile in(path, false);
-    opened = !in.fail();
-    if (!opened && in.open_error() == platform::OpenError::kOther) {
-      // It is there but cannot be read: replacing it with the empty list
-      // would throw away whatever the user keeps in it. No list was read,
-      // so the dialog says there is none.
-      SignatureList.count = -1;
-      unreadSettings = path;
-      platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
-      return SignatureList.count;
-    }
-    if (opened) {
-      char header[kLineBuffer] = "";
-      in.getline(header, kLineBuffer);
-      isCurrent = EqualsIgnoringCase(header, kHeader);
-      if (isCurrent) ReadCurrentVersion(in, path);
-    }
+  const bool recovered = RecoverInterruptedSave(path);
+  const WholeFile file = ReadWholeFile(path);
+  ClearChoiceFields();
+  if (!recovered || file.error == ReadError::kUnreadable) {
+    // It is there but cannot be read (or is half written, its journal not
+    // to be put back): replacing it with the empty list would throw away
+    // whatever the user keeps in it. No list was read, so the dialog says
+    // there is none.
+    SignatureList.count = -1;
+    unreadSettings = path;
+    platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+    return SignatureList.count;
   }
-  if (opened && !isCurrent) {
-    ReadOlderVersion(path);
-  } else if (!opened) {
+  if (file.error == ReadError::kNotFound) {
+    WriteSettings(path);
+    return SignatureList.count;
+  }
+  const SettingsRead read = ParseSettings(file.bytes);
+  if (!read.whole) unreadSettings = path;
+  if (!read.current) {
+    platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
+    // The rewrite keeps the old bytes beside it itself, as for any file
+    // whose list was not taken in whole.
+    unreadSettings = path;
     WriteSettings(path);
   }
   return SignatureList.count;
@@ -178,8 +199,10 @@ int32_t ReadSettings(const std::string& signatureDir) {
 
 bool WriteSettings(const std::string& settingsPath) {
   FileLock lock(settingsPath);
+  // A journal still there would undo this save at the next start-up.
+  if (!RecoverInterruptedSave(settingsPath)) return false;
   if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;
-  if (!SaveWhole(settingsPath, SettingsText())) return false;
+  if (!SaveWhole(settingsPath, FormatSettings())) return false;
   if (unreadSettings == settingsPath) unreadSettings.reset();
   return true;
 }

@@ -33,6 +33,21 @@ int32_t ReadSettings(const std::string& signatureDir);
 // file is not written. True when all of it was written.
 bool WriteSettings(const std::string& settingsPath);
 
+// What ParseSettings found: a file of the current version (else of the
+// older one, which is to be rewritten), and whether its list was taken in
+// whole (not when its count was refused).
+struct SettingsRead {
+  bool current;
+  bool whole;
+};
+
+// Fills SignatureList from a settings file's bytes, by the rules above,
+// showing the read-error message for each read step that fails.
+SettingsRead ParseSettings(const std::string& bytes);
+
+// SignatureList as the file's bytes: each line ended by CR LF.
+std::string FormatSettings();
+
 // After a read step: true when `in` is still good; otherwise clears all its
 // flags, shows the read-error message and returns false.
 bool CheckSettingsStream(std::istream& in);

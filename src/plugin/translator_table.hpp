@@ -24,7 +24,7 @@ inline constexpr TranslatorEntry kTranslators[kTranslatorCount] = {
     {"Corvalith", 16, 1, 0xC14, nullptr, nullptr, IDI_CORVALITH_TRANSLATOR},
 };
 
-constexpr bool IsValidTranslatorId(int16_t id) { return id >= 1 && id <= 1; }
+constexpr bool IsValidTranslatorId(int16_t id) { return id >= 1 && id <= kTranslatorCount; }
 
 constexpr int16_t kInterfaceVersion = 2;
 constexpr int16_t kPluginId = 635;

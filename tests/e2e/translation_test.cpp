@@ -6,6 +6,7 @@
 
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/plugin_fixture.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith::test_support {
 namespace {
@@ -129,8 +130,7 @@ TEST_F(TranslationTest, MessageOverTwoMebibytesComesOutWhole) {
   WriteBytes(input, message);
   EXPECT_EQ(Translate(), 0);
   const std::string out = ReadBytes(output);
-  EXPECT_EQ(out.size(), message.size() + 11);
-  EXPECT_TRUE(out == message + CrLf({"", "Regards"})) << "the output differs from the message with its signature";
+  EXPECT_TRUE(SameBytes(out, message + CrLf({"", "Regards"})));
 }
 
 TEST_F(TranslationTest, EmptyListTakesTheFallbackFile) {

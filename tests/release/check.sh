@@ -3,16 +3,18 @@
 # and checks that what they hold works: the zip's checksums, its texts, and
 # its CORVALITH.DLL loaded under Wine by corvalith-host.exe; the tarball's
 # install tree, run where it was unpacked and again copied into a fresh
-# prefix, and the licence in both. Then it makes the release again from two
-# clean clones of the commit and compares them byte for byte. Wants a
-# display for Wine (scripts/with-display.sh) and the win32 build's
-# corvalith-host.exe.
+# prefix, and the licence in both; the Debian package's contents, lintian's
+# verdict on it, and the package unpacked into a fresh root and run there.
+# Then it makes the release again from two clean clones of the commit and
+# compares them byte for byte. Wants a display for Wine
+# (scripts/with-display.sh) and the win32 build's corvalith-host.exe.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 version=$(sed -n 's/^project(Corvalith VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 win=corvalith-$version-win32
 linux=corvalith-$version-linux-x86_64
+deb=corvalith_${version}_amd64.deb
 
 fail() { echo "release check: $*" >&2; exit 1; }
 # crlf_only FILE: every line ends with CR LF, the blank lines and the last
@@ -67,7 +69,9 @@ grep -q '^Hello' "$work/win-out.txt" && grep -q '^-- ' "$work/win-out.txt" \
 mkdir "$work/tar"
 tar -C "$work/tar" -xzf "dist/$linux.tar.gz"
 pkg="$work/tar/$linux"
-expected="INSTALL.txt LICENSE SHA256SUMS bin/corvalith-host lib/corvalith/libcorvalith.so share/doc/corvalith/LICENSE share/doc/corvalith/README.md share/doc/corvalith/examples/config/Corvalith/Corvalith.ini share/doc/corvalith/examples/config/Corvalith/home.txt share/doc/corvalith/examples/config/Corvalith/short.txt share/doc/corvalith/examples/config/Corvalith/work.txt share/doc/corvalith/examples/messages/multipart.eml share/doc/corvalith/examples/messages/plain.eml share/man/man1/corvalith-host.1"
+# The install tree, as the tarball and the .deb (under usr/) hold it.
+tree="bin/corvalith-host lib/corvalith/libcorvalith.so share/bash-completion/completions/corvalith-host share/doc/corvalith/LICENSE share/doc/corvalith/NEWS share/doc/corvalith/README.md share/doc/corvalith/changelog.gz share/doc/corvalith/copyright share/doc/corvalith/examples/config/Corvalith/Corvalith.ini share/doc/corvalith/examples/config/Corvalith/home.txt share/doc/corvalith/examples/config/Corvalith/short.txt share/doc/corvalith/examples/config/Corvalith/work.txt share/doc/corvalith/examples/messages/multipart.eml share/doc/corvalith/examples/messages/plain.eml share/man/man1/corvalith-host.1.gz"
+expected="INSTALL.txt LICENSE SHA256SUMS $tree"
 actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "the tarball holds: $actual"
 (cd "$pkg" && sha256sum --quiet -c SHA256SUMS) || fail "the tarball's SHA256SUMS does not match"
@@ -100,8 +104,67 @@ cmp -s "$work/installed-out.txt" "$work/expected.txt" \
   || fail "the installed host translated the message to: $(cat "$work/installed-out.txt")"
 "$work/prefix/bin/corvalith-host" --version | tail -n 1 | grep -q 'MIT License' || fail "--version does not end with the licence"
 [ -f "$work/prefix/share/doc/corvalith/LICENSE" ] || fail "no licence in the installed tree"
-[ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1" 2>&1 >/dev/null)" ] \
+[ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1.gz" 2>&1 >/dev/null)" ] \
   || fail "the installed man page does not render cleanly"
+
+# The README's uninstall line takes away every file `cmake --install` put in.
+cmake --install build/release-native --prefix "$work/cmake-prefix" >/dev/null
+xargs rm -f <build/release-native/install_manifest.txt
+[ -z "$(find "$work/cmake-prefix" -type f)" ] || fail "install_manifest.txt leaves: $(find "$work/cmake-prefix" -type f)"
+
+# The Debian package: the install tree under /usr, every entry root's.
+listing=$(dpkg-deb -c "dist/$deb") || fail "dpkg-deb cannot read $deb"
+actual=$(echo "$listing" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$actual" = "$tree" ] || fail "the .deb holds: $actual"
+echo "$listing" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' || fail "the .deb has entries not owned by root: $listing"
+for field in Package=corvalith Version=$version Architecture=amd64 Section=mail; do
+  [ "$(dpkg-deb -f "dist/$deb" "${field%%=*}")" = "${field#*=}" ] || fail "the .deb's ${field%%=*} is not ${field#*=}"
+done
+[[ "$(dpkg-deb -f "dist/$deb" Depends)" == *libstdc++6* ]] || fail "the .deb does not depend on the C++ library"
+# Lintian, from Debian: no error; its warnings and notes are shown.
+echo "=== lintian $deb ==="
+lint_status=0
+lint=$(lintian --fail-on error --display-info "dist/$deb" 2>&1) || lint_status=$?
+echo "$lint" | grep -v '^running with root privileges' || true
+[ "$lint_status" -eq 0 ] || fail "lintian finds errors in $deb (exit $lint_status)"
+
+# Unpacked into a fresh root: the host finds the package's plug-in from
+# usr/bin, and translates with the settings where a Linux user keeps them.
+dpkg-deb -x "dist/$deb" "$work/debroot"
+mkdir "$work/debxdg"
+cp -r "$work/debroot/usr/share/doc/corvalith/examples/config/Corvalith" "$work/debxdg/"
+debhost="$work/debroot/usr/bin/corvalith-host"
+"$debhost" --version | sed -n 1p | grep -qx "corvalith-host $version" || fail "the .deb's host is not version $version"
+out=$(cd / && "$debhost" --config-dir "$work/debxdg" info) || fail "the .deb's corvalith-host info failed: $out"
+echo "$out" | grep -q "^library: $work/debroot/usr/bin/../lib/corvalith/libcorvalith.so" \
+  || fail "the .deb's host did not load the .deb's library: $out"
+printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/debxdg" "$debhost" translate --lf - -) \
+  >"$work/deb-out.txt" || fail "the .deb's corvalith-host translate failed"
+cmp -s "$work/deb-out.txt" "$work/expected.txt" || fail "the .deb's host translated the message to: $(cat "$work/deb-out.txt")"
+docs="$work/debroot/usr/share/doc/corvalith"
+head -n 1 "$docs/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in Debian's machine-readable format"
+zcat "$docs/changelog.gz" | sed -n 1p | grep -q "^corvalith ($version) " || fail "changelog.gz does not begin with $version"
+# gzip -9n: no name (flags 0), no time, the best compression (extra flags 2).
+for gz in "$docs/changelog.gz" "$work/debroot/usr/share/man/man1/corvalith-host.1.gz"; do
+  [ "$(head -c 9 "$gz" | od -An -tx1 | tr -d ' \n')" = 1f8b08000000000002 ] || fail "$gz is not compressed with gzip -9n"
+done
+[ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/debroot/usr/share/man/man1/corvalith-host.1.gz" 2>&1 >/dev/null)" ] \
+  || fail "the .deb's man page does not render cleanly"
+bash tests/release/completion_test.sh "$work/debroot/usr/share/bash-completion/completions/corvalith-host" "$debhost" >"$work/completion.log" \
+  || { cat "$work/completion.log"; fail "the .deb's bash completion does not complete"; }
+# Hardened: relocations read-only and bound at start-up, fortified calls
+# in the host, and no library search path of the build's.
+# (Read whole first: grep -q would stop reading, and pipefail take readelf's SIGPIPE for a failure.)
+for binary in usr/bin/corvalith-host usr/lib/corvalith/libcorvalith.so; do
+  headers=$(readelf -lW "$work/debroot/$binary")
+  dynamic=$(readelf -dW "$work/debroot/$binary")
+  echo "$headers" | grep -q GNU_RELRO || fail "$binary has no read-only relocations"
+  echo "$dynamic" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$binary is not bound at start-up"
+  if echo "$dynamic" | grep -q 'RPATH\|RUNPATH'; then fail "$binary has a library search path"; fi
+done
+symbols=$(readelf -W --dyn-syms "$debhost")
+echo "$symbols" | grep -q '__[a-z]*printf_chk' || fail "the host calls no fortified function"
 
 # Reproducible: two clean clones of the commit, built apart, give the same
 # bytes, and no binary holds the path it was built in.
@@ -111,7 +174,7 @@ for side in a b; do
   git -C "$work/$side" checkout -q "$head"
   (cd "$work/$side" && scripts/release.sh >"$work/$side.log" 2>&1) || { cat "$work/$side.log"; fail "the release of clone $side failed"; }
 done
-for file in "$win.zip" "$linux.tar.gz" SHA256SUMS; do
+for file in "$win.zip" "$linux.tar.gz" "$deb" SHA256SUMS; do
   cmp -s "$work/a/dist/$file" "$work/b/dist/$file" || fail "two builds of $head differ in $file"
 done
 mkdir "$work/a-unpacked"

@@ -13,59 +13,88 @@ namespace {
 
 class FaultyFile final : public platform::File {
  public:
-  FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, bool writing, bool inPlace,
-             bool unreadable = false, bool faulty = false)
-      : real_(std::move(real)),
-        owner_(owner),
-        writing_(writing),
-        inPlace_(inPlace),
-        faulty_(faulty),
-        readable_(unreadable ? owner.readableBytes : -1) {
-    if (inPlace) std::swap(ownBudget_, owner.inPlaceBudget);
-  }
+  FaultyFile(std::unique_ptr<platform::File> real, FakePlatform& owner, std::string path, int id)
+      : real_(std::move(real)), owner_(owner), path_(std::move(path)), id_(id) {}
 
   int64_t Read(char* buffer, size_t size) override {
     if (owner_.readLimit > 0) size = std::min(size, owner_.readLimit);
-    if (readable_ >= 0) {
-      if (readable_ == 0) return -1;
-      size = std::min(size, static_cast<size_t>(readable_));
-    }
-    int64_t got = real_->Read(buffer, size);
-    if (readable_ > 0 && got > 0) readable_ -= got;
-    return got;
+    const int64_t allowed = owner_.Allowance(Operation::kRead, path_, id_, size);
+    if (allowed < 0) return -1;
+    return real_->Read(buffer, static_cast<size_t>(allowed));
   }
 
   int64_t WriteSome(const char* data, size_t size) override {
-    int64_t& budget = inPlace_ ? ownBudget_ : owner_.writeBudget;
-    if (budget < 0) return real_->WriteSome(data, size);
-    if (budget == 0) return -1;
-    int64_t put = real_->WriteSome(data, std::min(size, static_cast<size_t>(budget)));
-    if (put > 0) budget -= put;
-    return put;
+    const int64_t allowed = owner_.Allowance(Operation::kWrite, path_, id_, size);
+    if (allowed < 0) return -1;
+    return real_->WriteSome(data, static_cast<size_t>(allowed));
   }
 
   int64_t Seek(int64_t offset, bool fromEnd) override {
-    if (faulty_ && owner_.failSeekToStart && offset == 0 && !fromEnd) return -1;
-    return real_->Seek(offset, fromEnd);
+    return owner_.Fails(Operation::kSeek, path_) ? -1 : real_->Seek(offset, fromEnd);
   }
-  bool Truncate() override { return real_->Truncate(); }
-  bool Flush() override { return real_->Flush() && !owner_.failFlush; }
+  bool Truncate() override { return !owner_.Fails(Operation::kTruncate, path_) && real_->Truncate(); }
+  bool Flush() override { return !owner_.Fails(Operation::kFlush, path_) && real_->Flush(); }
 
+  // A close that fails still lets the file go, as the system's does.
   bool Close() override {
-    return real_->Close() && !(writing_ && owner_.failClose) && !(faulty_ && owner_.failCloseOfPath);
+    if (closed_) return real_->Close();
+    closed_ = true;
+    const bool failed = owner_.Fails(Operation::kClose, path_);
+    return real_->Close() && !failed;
   }
 
  private:
   std::unique_ptr<platform::File> real_;
   FakePlatform& owner_;
-  bool writing_;
-  bool inPlace_;
-  bool faulty_;
-  int64_t ownBudget_ = -1;
-  int64_t readable_;  // bytes still delivered before reads fail; negative: no limit
+  std::string path_;
+  int id_;
+  bool closed_ = false;
 };
 
+bool Matches(const Fault& fault, Operation operation, const std::string& path) {
+  return (fault.operation == Operation::kAny || fault.operation == operation) &&
+         (fault.path.empty() || fault.path == path);
+}
+
 }  // namespace
+
+const char* OperationName(Operation operation) {
+  switch (operation) {
+    case Operation::kAny:
+      return "Any";
+    case Operation::kOpen:
+      return "Open";
+    case Operation::kRead:
+      return "Read";
+    case Operation::kWrite:
+      return "Write";
+    case Operation::kSeek:
+      return "Seek";
+    case Operation::kTruncate:
+      return "Truncate";
+    case Operation::kFlush:
+      return "Flush";
+    case Operation::kClose:
+      return "Close";
+    case Operation::kInspect:
+      return "Inspect";
+    case Operation::kCreateTemporary:
+      return "CreateTemporary";
+    case Operation::kReplace:
+      return "Replace";
+    case Operation::kRemove:
+      return "Remove";
+    case Operation::kLock:
+      return "Lock";
+    case Operation::kChangeDirectory:
+      return "ChangeDirectory";
+    case Operation::kMakeDirectory:
+      return "MakeDirectory";
+    case Operation::kAllocate:
+      return "Allocate";
+  }
+  return "?";
+}
 
 FakePlatform::FakePlatform()
     : native_(platform::NativePlatform()),
@@ -75,34 +104,96 @@ FakePlatform::FakePlatform()
 
 FakePlatform::~FakePlatform() { platform::SetPlatform(previous_); }
 
+void FakePlatform::Fail(Operation operation, const std::string& path, int nth, bool persistent) {
+  Fault fault;
+  fault.operation = operation;
+  fault.path = path;
+  fault.nth = nth;
+  fault.persistent = persistent;
+  faults.push_back(fault);
+}
+
+void FakePlatform::FailAfter(Operation operation, int64_t budget, const std::string& path, bool persistent) {
+  Fail(operation, path, 1, persistent);
+  faults.back().budget = budget;
+}
+
+bool FakePlatform::Fired() const {
+  return std::any_of(faults.begin(), faults.end(), [](const Fault& f) { return f.fired > 0; });
+}
+
+std::string FakePlatform::Failed() const {
+  std::string failed;
+  for (const Call& call : log) {
+    if (call.failed) failed += std::string(OperationName(call.operation)) + " " + call.path + "\n";
+  }
+  return failed;
+}
+
+bool FakePlatform::Fails(Operation operation, const std::string& path) {
+  bool failed = false;
+  for (Fault& fault : faults) {
+    // A budget is used up by bytes, not by calls (Allowance).
+    if (fault.budget >= 0 || !Matches(fault, operation, path)) continue;
+    ++fault.seen;
+    if (fault.seen == fault.nth || (fault.persistent && fault.seen > fault.nth)) {
+      ++fault.fired;
+      failed = true;
+    }
+  }
+  log.push_back({operation, path, failed});
+  return failed;
+}
+
+int64_t FakePlatform::Allowance(Operation operation, const std::string& path, int file, size_t size) {
+  if (Fails(operation, path)) return -1;
+  int64_t allowed = static_cast<int64_t>(size);
+  std::vector<int64_t*> budgets;
+  for (Fault& fault : faults) {
+    if (fault.budget < 0 || !Matches(fault, operation, path)) continue;
+    auto known = std::find(fault.files.begin(), fault.files.end(), file);
+    if (known == fault.files.end()) known = fault.files.insert(fault.files.end(), file);
+    const int ordinal = static_cast<int>(known - fault.files.begin()) + 1;
+    if (ordinal != fault.nth && !(fault.persistent && ordinal > fault.nth)) continue;
+    int64_t& left = fault.left.emplace(file, fault.budget).first->second;
+    if (left == 0 && size > 0) {
+      ++fault.fired;
+      log.back().failed = true;
+      return -1;
+    }
+    allowed = std::min(allowed, left);
+    budgets.push_back(&left);
+  }
+  for (int64_t* left : budgets) *left -= allowed;
+  return allowed;
+}
+
 std::unique_ptr<platform::File> FakePlatform::Open(const std::string& path, platform::OpenMode mode,
                                                    platform::OpenError* error) {
   opened.push_back(path);
-  if (!refusedPath.empty() && path == refusedPath) {
-    if (error != nullptr) *error = refusedError;
+  if (Fails(Operation::kOpen, path)) {
+    if (error != nullptr) *error = platform::OpenError::kOther;
     return nullptr;
   }
   auto real = native_.Open(path, mode, error);
   if (real == nullptr) return nullptr;
-  bool inPlace = mode == platform::OpenMode::kWriteExisting;
-  return std::make_unique<FaultyFile>(std::move(real), *this, inPlace || mode == platform::OpenMode::kWriteTruncate,
-                                      inPlace, !unreadablePath.empty() && path == unreadablePath,
-                                      !faultyPath.empty() && path == faultyPath);
+  return std::make_unique<FaultyFile>(std::move(real), *this, path, ++filesMade_);
 }
 
 platform::SaveTarget FakePlatform::InspectSaveTarget(const std::string& path) {
+  if (Fails(Operation::kInspect, path)) return platform::SaveTarget::kReadOnly;
   return native_.InspectSaveTarget(path);
 }
 
 std::unique_ptr<platform::File> FakePlatform::CreateTemporary(const std::string& path, std::string& tempPath) {
-  if (failTemporary) return nullptr;
+  if (Fails(Operation::kCreateTemporary, path)) return nullptr;
   auto real = native_.CreateTemporary(path, tempPath);
   if (real == nullptr) return nullptr;
-  return std::make_unique<FaultyFile>(std::move(real), *this, true, false);
+  return std::make_unique<FaultyFile>(std::move(real), *this, tempPath, ++filesMade_);
 }
 
 platform::ReplaceResult FakePlatform::Replace(const std::string& from, const std::string& to) {
-  if (failReplace) return platform::ReplaceResult::kFailed;
+  if (Fails(Operation::kReplace, to)) return platform::ReplaceResult::kFailed;
   if (!heldOpenPath.empty() && to == heldOpenPath) return platform::ReplaceResult::kInUse;
   replaced.push_back(to);
   if (beforeReplace) beforeReplace(from, to);
@@ -110,14 +201,20 @@ platform::ReplaceResult FakePlatform::Replace(const std::string& from, const std
 }
 
 std::unique_ptr<platform::Lock> FakePlatform::LockExclusive(const std::string& path) {
-  if (failLock) return nullptr;
+  if (Fails(Operation::kLock, path)) return nullptr;
   locked.push_back(path);
   return native_.LockExclusive(path);
 }
 
-bool FakePlatform::Remove(const std::string& path) { return !failRemove && native_.Remove(path); }
-bool FakePlatform::ChangeDirectory(const std::string& path) { return native_.ChangeDirectory(path); }
-bool FakePlatform::MakeDirectory(const std::string& path) { return native_.MakeDirectory(path); }
+bool FakePlatform::Remove(const std::string& path) { return !Fails(Operation::kRemove, path) && native_.Remove(path); }
+
+bool FakePlatform::ChangeDirectory(const std::string& path) {
+  return !Fails(Operation::kChangeDirectory, path) && native_.ChangeDirectory(path);
+}
+
+bool FakePlatform::MakeDirectory(const std::string& path) {
+  return !Fails(Operation::kMakeDirectory, path) && native_.MakeDirectory(path);
+}
 
 std::string FakePlatform::SystemDirectory() {
   return systemDirectory.empty() ? native_.SystemDirectory() : systemDirectory;
@@ -135,8 +232,7 @@ constexpr char kGuard[] = "guard bytes past the end of a text";
 }  // namespace
 
 char* FakePlatform::AllocateText(size_t size) {
-  if (allocationsLeft == 0) return nullptr;
-  if (allocationsLeft > 0) --allocationsLeft;
+  if (Fails(Operation::kAllocate, "")) return nullptr;
   // Plain heap blocks, not the native platform's mappings, so that the
   // address sanitizer sees where a text's guard ends.
   char* text = static_cast<char*>(std::malloc(size + sizeof kGuard));
@@ -155,6 +251,24 @@ void FakePlatform::ReleaseText(char* text, size_t size) {
     std::abort();
   }
   std::free(text);
+}
+
+int SweepFaults(const std::function<void()>& arrange, const std::function<void(FakePlatform&)>& act,
+                const std::function<void(const std::string& failed)>& check, bool persistent) {
+  for (int n = 1;; ++n) {
+    arrange();
+    std::string failed;
+    bool fired = false;
+    {
+      FakePlatform fake;
+      fake.Fail(Operation::kAny, "", n, persistent);
+      act(fake);
+      fired = fake.Fired();
+      failed = fake.Failed();
+    }
+    check(failed);
+    if (!fired) return n;
+  }
 }
 
 }  // namespace corvalith::test_support

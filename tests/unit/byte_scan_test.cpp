@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "support/page_end.hpp"
 
 namespace corvalith {
 namespace {
@@ -128,6 +131,62 @@ TEST_P(ByteScanTest, AgreesWithThePlainLoop) {
                 << offset << " " << length << " " << place << " " << from;
           }
         }
+      }
+    }
+  }
+}
+
+// The bytes next to a line end that a word mask with a carry from one byte
+// into the next misreads: 0x0B right after an LF and 0x0C right after a CR
+// each differ from it by one. Every run of four drawn from them and from
+// CR, LF and a letter, at every place of a block long enough for the 16-byte
+// loop.
+TEST_P(ByteScanTest, AgreesNextToLineEnds) {
+  const char alphabet[] = {'a', '\n', '\r', '\x0b', '\x0c'};
+  const std::string storage(40, 'a');
+  for (int run = 0; run < 5 * 5 * 5 * 5; ++run) {
+    std::string four;
+    for (int k = 0, r = run; k < 4; ++k, r /= 5) four += alphabet[r % 5];
+    for (size_t place = 0; place + 4 <= storage.size(); ++place) {
+      std::string bytes = storage;
+      bytes.replace(place, 4, four);
+      for (size_t from : {size_t{0}, place}) {
+        ASSERT_EQ(GetParam().findByte(bytes, from, '\n'), PlainFindByte(bytes, from, '\n')) << run << " " << place;
+        ASSERT_EQ(GetParam().findByte(bytes, from, '\r'), PlainFindByte(bytes, from, '\r')) << run << " " << place;
+        ASSERT_EQ(GetParam().findLoneLineFeed(bytes, from), PlainFindLoneLineFeed(bytes, from)) << run << " " << place;
+        ASSERT_EQ(GetParam().findOtherThan(bytes, from, 'a'), PlainFindOtherThan(bytes, from, 'a'))
+            << run << " " << place;
+        ASSERT_EQ(Completed(GetParam(), bytes, from, bytes.size()), PlainComplete(bytes, from, bytes.size()))
+            << run << " " << place;
+      }
+    }
+  }
+}
+
+// Bytes that end where a page ends, the next page closed to reads: no scan
+// may look past the last byte, whatever it is given to look for. The
+// lengths take every loop to its last block, among them a message that
+// ends 4095 bytes into the page after 2 MiB.
+TEST_P(ByteScanTest, ReadsNothingPastTheEnd) {
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 80; ++length) lengths.push_back(length);
+  for (size_t length : {4095, 4096, 4097, 2101247}) lengths.push_back(length);
+  for (size_t length : lengths) {
+    // Lone line feeds every fifth byte, a pair now and then: the 16-byte
+    // completion copies such blocks in stretches.
+    std::string bytes(length, 'x');
+    for (size_t i = 4; i < length; i += 5) bytes[i] = '\n';
+    for (size_t i = 13; i < length; i += 35) bytes[i] = '\r';
+    for (const std::string& content : {bytes, std::string(length, 'x'), std::string(length, '\n')}) {
+      test_support::BytesAtPageEnd at(content);
+      const std::string_view view = at.view();
+      for (size_t from : {size_t{0}, length / 2, length > 0 ? length - 1 : 0}) {
+        ASSERT_EQ(GetParam().findByte(view, from, '"'), npos) << length;
+        ASSERT_EQ(GetParam().findOtherThan(view, from, content.empty() ? 'x' : content[0]),
+                  PlainFindOtherThan(content, from, content.empty() ? 'x' : content[0]))
+            << length;
+        ASSERT_EQ(GetParam().findLoneLineFeed(view, from), PlainFindLoneLineFeed(content, from)) << length;
+        ASSERT_EQ(Completed(GetParam(), view, from, length), PlainComplete(content, from, length)) << length;
       }
     }
   }

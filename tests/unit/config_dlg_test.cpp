@@ -92,7 +92,7 @@ TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
   test_support::WriteBytes(InDir("Corvalith.ini"), original);
   UseList({"b.txt", "a.txt"}, ChoiceMode::Random, 0);
-  fake.failReplace = true;
+  fake.Fail(test_support::Operation::kReplace, "", 1, true);
   ui.script = {ui.Press(dialog_ids::kOk)};
 
   EXPECT_EQ(Run(), DialogEnd::kOk);
@@ -101,7 +101,7 @@ TEST_F(ConfigDlgTest, OkThatCannotSaveSaysSoAndKeepsTheListForTheNextOk) {
   EXPECT_EQ(Settings(), original);
   EXPECT_EQ(SignatureList.files, Entries({"a.txt", "b.txt"}));
 
-  fake.failReplace = false;
+  fake.faults.clear();
   ui = FakeDialogToolkit();
   ui.script = {ui.Press(dialog_ids::kOk)};
   Run();

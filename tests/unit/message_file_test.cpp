@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.hpp"
+#include "support/same_bytes.hpp"
 #include "support/test_files.hpp"
 
 namespace corvalith {
@@ -53,7 +54,8 @@ TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
   }
   std::string lineBreaks;
   for (int i = 0; i < 2 * 1024 * 1024 + 3; ++i) lineBreaks += "\r\n";
-  EXPECT_EQ(ReadBytes(dir / "o.txt"), "head\r\n" + expected + "\r\n\r\nlone at the start\r" + lineBreaks);
+  EXPECT_TRUE(test_support::SameBytes(ReadBytes(dir / "o.txt"),
+                                      "head\r\n" + expected + "\r\n\r\nlone at the start\r" + lineBreaks));
   EXPECT_EQ(fake.textsHeld, 0);
 }
 
@@ -64,7 +66,8 @@ TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
   // write of all.
   for (size_t size : {size_t{30}, size_t{300 * 1024}}) {
     for (bool more : {true, false}) {
-      fake.writeBudget = 10;
+      fake.faults.clear();
+      fake.FailAfter(test_support::Operation::kWrite, 10);
       auto file = OpenForWriting(dir / "o.txt");
       LineEndWriter out(*file);
       out.Write(std::string(size, 'z'));
@@ -73,7 +76,7 @@ TEST(LineEndWriter, FailureIsReportedAndEndsTheWriting) {
         out.Write("more");
       }
       EXPECT_FALSE(out.Finish()) << size << " " << more;
-      fake.writeBudget = -1;
+      fake.faults.clear();
       file->Close();
       EXPECT_EQ(ReadBytes(dir / "o.txt"), std::string(10, 'z')) << size << " " << more;
     }
@@ -90,7 +93,7 @@ TEST(FileBytes, DeliversTheBytesAsTheyStandWithANulAfter) {
   FileBytes text;
   ASSERT_TRUE(text.Allocate(102411));
   EXPECT_TRUE(text.ReadFrom(*file));
-  EXPECT_EQ(text.view(), bytes);
+  EXPECT_TRUE(test_support::SameBytes(text.view(), bytes));
   EXPECT_EQ(text.view().data()[text.view().size()], '\0');
 }
 

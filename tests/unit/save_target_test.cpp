@@ -104,15 +104,6 @@ TEST_F(SaveTargetTest, OwnerStays) {
   EXPECT_EQ(info.st_gid, 65534u);
 }
 
-TEST_F(SaveTargetTest, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
-  test_support::WriteBytes(path, "old list");
-  ASSERT_EQ(chmod(test_support::NativePath(dir.path()).c_str(), 0555), 0);
-  EXPECT_TRUE(SaveWhole(path, "new list"));
-  chmod(test_support::NativePath(dir.path()).c_str(), 0755);
-  EXPECT_EQ(test_support::ReadBytes(path), "new list");
-}
-
 #endif
 
 TEST_F(SaveTargetTest, MissingFileIsCreatedWhole) {

@@ -7,11 +7,14 @@
 
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith {
 namespace {
 
 using test_support::CrLf;
+using test_support::FakePlatform;
+using test_support::Operation;
 using Entries = std::optional<std::vector<std::string>>;
 
 const std::string kEmptyList = CrLf({"Corvalith v1.01 INI", "0", "random", "0"});
@@ -36,6 +39,14 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kLong(1500, 'L');
 const std::string kLongWord(2000, 'w');
+// Empty lines from the end of the last index's line (35 bytes in) up to
+// byte 65535, the last of the first read.
+std::string EmptyLines(size_t bytes) {
+  std::string lines;
+  for (size_t i = 0; i < bytes / 2; ++i) lines += "\r\n";
+  return lines;
+}
+const std::string kPadding = EmptyLines(65535 - 35);
 
 const ReadCase kReadCases[] = {
     {"NoFile", std::nullopt, 0, ChoiceMode::Random, 0, std::nullopt, {}, kEmptyList},
@@ -271,11 +282,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsTest, ::testing::ValuesIn(kReadCases
 
 class SettingsFileTest : public ReadSettingsTest {};
 
+// The bytes as text mode reads them: a CR LF pair ends a line, and so does
+// a lone LF; every other byte, a lone CR, Ctrl-Z and NUL among them, stays
+// in the line (a NUL ends the entry's string, not the line).
+TEST_F(SettingsFileTest, ParsesTheBytesAsTextModeReadsThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> entries;
+  };
+  const std::string head = CrLf({"Corvalith v1.01 INI", "2", "random", "0"});
+  const Case cases[] = {
+      {"LoneLineFeedsEndLines", "Corvalith v1.01 INI\n2\nrandom\n0\nA\nB", {"A", "B"}},
+      {"LoneCarriageReturnsStay", head + CrLf({"a\rb\r", "c\r\r"}), {"a\rb\r", "c\r\r"}},
+      {"CtrlZStays",
+       head + "a\x1a" + CrLf({"b", "c"}),
+       {"a\x1a"
+        "b",
+        "c"}},
+      {"NulEndsTheEntryNotTheLine", head + std::string("a\0b\r\nc\r\n", 8), {"a", "c"}},
+  };
+  for (const Case& c : cases) {
+    const SettingsRead read = ParseSettings(c.bytes);
+    EXPECT_TRUE(read.current) << c.name;
+    EXPECT_TRUE(read.whole) << c.name;
+    EXPECT_EQ(SignatureList.files, Entries(c.entries)) << c.name;
+    EXPECT_TRUE(fake.messages.empty()) << c.name;
+  }
+}
+
+// The file is read 64 KiB at a time: a pair across two reads is still one
+// line end, and a CR that ends a read alone is still a CR.
+TEST_F(SettingsFileTest, LineEndsAcrossReadsAreReadWhole) {
+  const std::string head = CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + kPadding;
+  for (const auto& [bytes, entry] : {std::pair<std::string, std::string>{head + "\r\nA\r\n", "A"},
+                                     std::pair<std::string, std::string>{head + "\rz\r\n", "\rz"}}) {
+    test_support::WriteBytes(settingsPath, bytes);
+    EXPECT_EQ(ReadSettings(signatureDir), 1);
+    EXPECT_EQ(SignatureList.files, Entries({entry}));
+  }
+}
+
 TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsNeverReplaced) {
   const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "keep.txt"});
   test_support::WriteBytes(settingsPath, original);
-  fake.refusedPath = settingsPath;
-  fake.refusedError = platform::OpenError::kOther;
+  fake.Fail(Operation::kOpen, settingsPath, 1, true);
 
   // No list was read: the dialog will say so.
   EXPECT_EQ(ReadSettings(signatureDir), -1);
@@ -325,7 +376,7 @@ TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
   const std::string halfDone = CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b";
   test_support::WriteBytes(settingsPath + ".journal", original);
   test_support::WriteBytes(settingsPath, halfDone);
-  fake.inPlaceBudget = 5;
+  fake.FailAfter(Operation::kWrite, 5, settingsPath);
   ReadSettings(signatureDir);
   EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
 
@@ -333,6 +384,29 @@ TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
   EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
   EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
+}
+
+// While a journal cannot be put back, the half-written file is no list,
+// and a save first puts the journal back: one made over it would be undone
+// by the next start-up.
+TEST_F(SettingsFileTest, SaveAfterARecoveryThatFailedIsNotUndone) {
+  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
+  test_support::WriteBytes(settingsPath + ".journal", original);
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
+  fake.FailAfter(Operation::kWrite, 5, settingsPath, true);
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
+  EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
+  EXPECT_FALSE(SignatureList.files.has_value());
+
+  test_support::UseList({"new.txt"});
+  EXPECT_FALSE(WriteSettings(settingsPath));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
+
+  fake.faults.clear();
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"new.txt"}));
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
 }
 
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
@@ -349,6 +423,10 @@ TEST_F(SettingsFileTest, WritesEveryField) {
     std::vector<std::string> entries;
     std::string expected;
   };
+  std::string big(200 * 1024, 'y');
+  big[100] = '\n';
+  std::string bigOnDisk = big;
+  bigOnDisk.replace(100, 1, "\r\n");
   const Case cases[] = {
       {0, ChoiceMode::Random, 0, {}, kEmptyList},
       {-1, ChoiceMode::Random, 0, {}, CrLf({"Corvalith v1.01 INI", "-1", "random", "0"})},
@@ -358,6 +436,10 @@ TEST_F(SettingsFileTest, WritesEveryField) {
        {"work.txt", "C:\\Sig\\home.txt"},
        CrLf({"Corvalith v1.01 INI", "2", "sequential", "1", "work.txt", "C:\\Sig\\home.txt"})},
       {2, static_cast<ChoiceMode>(7), -3, {"", "b"}, CrLf({"Corvalith v1.01 INI", "2", "random", "-3", "", "b"})},
+      // Every LF becomes CR LF, as text mode writes it, in short and long
+      // entries alike.
+      {1, ChoiceMode::Random, 0, {"a\nb"}, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a\r\nb"})},
+      {1, ChoiceMode::Random, 0, {big}, CrLf({"Corvalith v1.01 INI", "1", "random", "0"}) + bigOnDisk + "\r\n"},
   };
   for (const Case& c : cases) {
     SignatureList.count = c.count;
@@ -365,9 +447,29 @@ TEST_F(SettingsFileTest, WritesEveryField) {
     for (size_t i = 0; i < c.entries.size(); ++i) (*SignatureList.files)[i] = c.entries[i];
     SignatureList.mode = c.mode;
     SignatureList.lastIndex = c.lastIndex;
+    EXPECT_TRUE(test_support::SameBytes(FormatSettings(), c.expected));
     EXPECT_TRUE(WriteSettings(settingsPath));
-    EXPECT_EQ(test_support::ReadBytes(settingsPath), c.expected);
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadBytes(settingsPath), c.expected));
   }
+}
+
+TEST_F(SettingsFileTest, DirectoryIsNoSettingsFile) {
+  test_support::MakeDirectory(settingsPath);
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
+  EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
+  EXPECT_TRUE(test_support::DirectoryExists(settingsPath));
+}
+
+TEST_F(SettingsFileTest, NameInAnyCaseIsTheSettingsFile) {
+  test_support::WriteBytes(signatureDir + "\\CORVALITH.INI", CrLf({"Corvalith v1.01 INI", "1", "random", "0", "x"}));
+  EXPECT_EQ(ReadSettings(signatureDir), 1);
+  EXPECT_EQ(SignatureList.files, Entries({"x"}));
+}
+
+TEST_F(SettingsFileTest, SaveIntoAMissingDirectoryFails) {
+  test_support::UseList({"a.txt"});
+  EXPECT_FALSE(WriteSettings(dir / "absent\\Corvalith.ini"));
+  EXPECT_FALSE(test_support::DirectoryExists(dir / "absent"));
 }
 
 // Each step of a save made to fail: the file holds the whole new list or,
@@ -375,41 +477,50 @@ TEST_F(SettingsFileTest, WritesEveryField) {
 // save is left beside it.
 struct SaveFault {
   const char* name;
-  void (*arrange)(test_support::FakePlatform&, const std::string& settingsPath);
+  void (*arrange)(FakePlatform&, const std::string& settingsPath);
   bool saved;
 };
 
 const SaveFault kSaveFaults[] = {
-    {"NoFault", [](test_support::FakePlatform&, const std::string&) {}, true},
-    {"WriteFailsAtOnce", [](test_support::FakePlatform& f, const std::string&) { f.writeBudget = 0; }, false},
-    {"WriteFailsMidway", [](test_support::FakePlatform& f, const std::string&) { f.writeBudget = 30; }, false},
-    {"FlushFails", [](test_support::FakePlatform& f, const std::string&) { f.failFlush = true; }, false},
-    {"CloseFails", [](test_support::FakePlatform& f, const std::string&) { f.failClose = true; }, false},
-    {"ReplaceFails", [](test_support::FakePlatform& f, const std::string&) { f.failReplace = true; }, false},
-    {"NoLockFile", [](test_support::FakePlatform& f, const std::string&) { f.failLock = true; }, true},
+    {"NoFault", [](FakePlatform&, const std::string&) {}, true},
+    {"WriteFailsAtOnce", [](FakePlatform& f, const std::string&) { f.FailAfter(Operation::kWrite, 0); }, false},
+    {"WriteFailsMidway", [](FakePlatform& f, const std::string&) { f.FailAfter(Operation::kWrite, 30); }, false},
+    {"FlushFails", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kFlush, "", 1, true); }, false},
+    {"CloseFails", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kClose, "", 1, true); }, false},
+    {"ReplaceFails", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kReplace, "", 1, true); }, false},
+    {"NoLockFile", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kLock, "", 1, true); }, true},
     // No new file can be made beside it (a read-only directory): written in
     // place, as a plain save would.
-    {"NoTemporaryFile", [](test_support::FakePlatform& f, const std::string&) { f.failTemporary = true; }, true},
+    {"NoTemporaryFile", [](FakePlatform& f, const std::string&) { f.Fail(Operation::kCreateTemporary, "", 1, true); },
+     true},
     // Held open by another program: written in place.
-    {"HeldOpen", [](test_support::FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
+    {"HeldOpen", [](FakePlatform& f, const std::string& p) { f.heldOpenPath = p; }, true},
     {"HeldOpenWriteFailsMidway",
-     [](test_support::FakePlatform& f, const std::string& p) {
+     [](FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
-       f.inPlaceBudget = 30;
+       f.FailAfter(Operation::kWrite, 30, p);
      },
      false},
     {"HeldOpenFlushFails",
-     [](test_support::FakePlatform& f, const std::string& p) {
+     [](FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
-       f.failFlush = true;
+       f.Fail(Operation::kFlush, "", 1, true);
+     },
+     false},
+    // Without a journal (nothing can be made beside the file) the old
+    // bytes in memory undo the failed write.
+    {"HeldOpenNoJournalWriteFailsMidway",
+     [](FakePlatform& f, const std::string& p) {
+       f.heldOpenPath = p;
+       f.Fail(Operation::kCreateTemporary, "", 1, true);
+       f.FailAfter(Operation::kWrite, 30, p);
      },
      false},
     // The old bytes cannot be read to keep them: nothing is written.
     {"HeldOpenOldBytesUnreadable",
-     [](test_support::FakePlatform& f, const std::string& p) {
+     [](FakePlatform& f, const std::string& p) {
        f.heldOpenPath = p;
-       f.unreadablePath = p;
-       f.readableBytes = 10;
+       f.FailAfter(Operation::kRead, 10, p);
      },
      false},
 };
@@ -443,9 +554,9 @@ TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
   test_support::WriteBytes(settingsPath, original);
   test_support::UseList({"new.txt"});
   fake.heldOpenPath = settingsPath;
-  fake.failRemove = true;
+  fake.Fail(Operation::kRemove, "", 1, true);
   EXPECT_FALSE(WriteSettings(settingsPath));
-  fake.failRemove = false;
+  fake.faults.clear();
   EXPECT_EQ(ReadSettings(signatureDir), 1);
   EXPECT_EQ(SignatureList.files, Entries({"old.txt"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
@@ -454,7 +565,7 @@ TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
   test_support::WriteBytes(settingsPath, original);
-  fake.failTemporary = true;
+  fake.Fail(Operation::kCreateTemporary, "", 1, true);
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
@@ -467,6 +578,74 @@ TEST_F(SettingsFileTest, RoundTripMovesEmptyEntriesToTheEnd) {
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A", "B", ""}));
   EXPECT_TRUE(fake.messages.empty());
+}
+
+// The order of a save's steps, from the fake's log: what a power cut or a
+// kill between two of them leaves must be the old file or the new one.
+class SaveOrderTest : public test_support::CoreTest {
+ protected:
+  // Where in the log the first (or, with `last`, the last) call of
+  // `operation` on a path for which `matches` holds stands; the log's size
+  // when there is none.
+  template <typename Matches>
+  size_t Find(Operation operation, Matches matches, bool last = false) const {
+    size_t found = fake.log.size();
+    for (size_t i = 0; i < fake.log.size(); ++i) {
+      if (fake.log[i].operation != operation || !matches(fake.log[i].path)) continue;
+      found = i;
+      if (!last) break;
+    }
+    return found;
+  }
+  size_t Find(Operation operation, const std::string& path, bool last = false) const {
+    return Find(
+        operation, [&path](const std::string& p) { return p == path; }, last);
+  }
+
+  const std::string journal = settingsPath + ".journal";
+};
+
+bool IsTemporary(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0; }
+
+TEST_F(SaveOrderTest, NewFileIsDurableBeforeItTakesThePlace) {
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::UseList({"new.txt"});
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  const size_t flushed = Find(Operation::kFlush, IsTemporary);
+  const size_t closed = Find(Operation::kClose, IsTemporary);
+  const size_t replaced = Find(Operation::kReplace, settingsPath);
+  ASSERT_LT(replaced, fake.log.size());
+  EXPECT_LT(flushed, closed);
+  EXPECT_LT(closed, replaced);
+}
+
+// Written in place, the old bytes are in the journal before the first byte
+// is written over them, and stay there until the last is durable.
+TEST_F(SaveOrderTest, InPlaceSaveKeepsTheJournalUntilTheWriteIsDurable) {
+  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::UseList({"new.txt"});
+  fake.heldOpenPath = settingsPath;
+  ASSERT_TRUE(WriteSettings(settingsPath));
+  const size_t journaled = Find(Operation::kReplace, journal);
+  const size_t firstWrite = Find(Operation::kWrite, settingsPath);
+  const size_t flushed = Find(Operation::kFlush, settingsPath, true);
+  const size_t removed = Find(Operation::kRemove, journal);
+  ASSERT_LT(removed, fake.log.size());
+  EXPECT_LT(journaled, firstWrite);
+  EXPECT_LT(firstWrite, flushed);
+  EXPECT_LT(flushed, removed);
+  EXPECT_FALSE(test_support::FileExists(journal));
+}
+
+// Another process may be saving: a journal is looked at only under the lock.
+TEST_F(SaveOrderTest, StartUpHoldsTheLockBeforeItLooksForAJournal) {
+  test_support::WriteBytes(journal, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::WriteBytes(settingsPath, "half");
+  ASSERT_EQ(ReadSettings(signatureDir), 1);
+  const size_t locked = Find(Operation::kLock, settingsPath + ".lock");
+  const size_t looked = Find(Operation::kOpen, journal);
+  ASSERT_LT(looked, fake.log.size());
+  EXPECT_LT(locked, looked);
 }
 
 }  // namespace

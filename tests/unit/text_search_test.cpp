@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "support/page_end.hpp"
+
 namespace corvalith {
 namespace {
 
@@ -124,6 +126,25 @@ TEST(TextSearch, DelimiterWithLineFeedsAgreesWithThePlainSearch) {
     size_t from = random() % bytes.size();
     if (from > 0 && bytes[from] == '\n' && bytes[from - 1] == '\r') ++from;
     ASSERT_EQ(FindTextAsRead(bytes, pattern, from), PlainFindAsRead(bytes, pattern, from)) << round;
+  }
+}
+
+// A text that ends where a page ends, the next page closed to reads, with
+// the pattern begun but not finished in its last bytes: the compare a word
+// at a time must stop at the text's end, as the whole pattern there must
+// still be found.
+TEST(TextSearch, ReadsNothingPastTheEnd) {
+  const std::string pattern = "--boundary-with-a-long-name";
+  for (size_t filler : {size_t{0}, size_t{5}, size_t{13}, size_t{4096 + 3}}) {
+    for (size_t begun = 1; begun <= pattern.size(); ++begun) {
+      const std::string bytes = std::string(filler, 'x') + pattern.substr(0, begun);
+      test_support::BytesAtPageEnd at(bytes);
+      const size_t expected = begun == pattern.size() ? filler : npos;
+      for (size_t from : {size_t{0}, filler}) {
+        ASSERT_EQ(FindText(at.view(), pattern, from), expected) << filler << " " << begun;
+        ASSERT_EQ(FindTextAsRead(at.view(), pattern, from), expected) << filler << " " << begun;
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/signature_list.hpp"
 #include "core/translation.hpp"
 #include "support/core_test.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith {
 namespace {
@@ -63,8 +64,9 @@ TEST_P(TranslationFaultTest, FailedOutputIsResultOneAndLeavesItEmpty) {
     const auto outputSize = static_cast<int64_t>(test_support::ReadBytes(dir / "out.txt").size());
     test_support::WriteBytes(dir / "out.txt", "from before");
     test_support::FakePlatform fake;
-    fake.writeBudget = c.writeBudget(outputSize);
-    fake.failClose = c.failClose;
+    const int64_t budget = c.writeBudget(outputSize);
+    if (budget >= 0) fake.FailAfter(test_support::Operation::kWrite, budget);
+    if (c.failClose) fake.Fail(test_support::Operation::kClose, dir / "out.txt");
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
@@ -95,8 +97,9 @@ TEST_P(TranslationReadFaultTest, FailedReadIsResultOneAndWritesNothing) {
     test_support::WriteBytes(dir / "in.txt", *message);
     test_support::WriteBytes(dir / "out.txt", "from before");
     // The signature is opened by the name the lookup composes, in capitals.
-    fake.unreadablePath = c.inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt";
-    fake.readableBytes = c.readableBytes;
+    fake.faults.clear();
+    fake.FailAfter(test_support::Operation::kRead, c.readableBytes,
+                   c.inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt");
 
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
@@ -120,9 +123,9 @@ TEST_F(TranslationOutputTest, InputThatCannotBeMeasuredOrClosedIsResultOne) {
       test_support::WriteBytes(dir / "in.txt", kPlain);
       test_support::WriteBytes(dir / "out.txt", "from before");
       test_support::FakePlatform fake;
-      fake.faultyPath = inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt";
-      fake.failSeekToStart = seek;
-      fake.failCloseOfPath = !seek;
+      // ByteLength moves to the end, then back to the start: the second seek.
+      const std::string path = inSignature ? dir / "CORVALITH\\sig.txt" : dir / "in.txt";
+      fake.Fail(seek ? test_support::Operation::kSeek : test_support::Operation::kClose, path, seek ? 2 : 1);
 
       TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
@@ -154,7 +157,8 @@ TEST_F(TranslationOutputTest, ShortReadsLoseNothing) {
     TranslationReply reply = TranslateMessage((dir / "in.txt").c_str(), (dir / "out.txt").c_str());
 
     EXPECT_EQ(reply.result, 0) << c.readLimit;
-    EXPECT_EQ(test_support::ReadBytes(dir / "out.txt"), c.expected) << c.readLimit << " " << c.message.size();
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadBytes(dir / "out.txt"), c.expected))
+        << c.readLimit << " " << c.message.size();
     EXPECT_EQ(fake.textsHeld, 0);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
+#include "support/same_bytes.hpp"
 
 namespace corvalith {
 namespace {
@@ -68,7 +69,7 @@ TEST_P(GoldenTest, WritesTheExpectedBytes) {
   std::string bytes = ReadBytes(output, &written);
   ASSERT_TRUE(written);
   if (GetParam().result == 0) {
-    EXPECT_EQ(bytes, ReadBytes(fixture + "\\expected.eml"));
+    EXPECT_TRUE(test_support::SameBytes(bytes, ReadBytes(fixture + "\\expected.eml")));
   } else {
     EXPECT_EQ(bytes, "");
   }
@@ -140,7 +141,7 @@ TEST_P(FailureTest, RepliesAndLeavesTheOutputEmpty) {
 void MessageNowhere(TranslationTest& t) { t.input = t.dir / "no-such-dir\\in.eml"; }
 void OutputNowhere(TranslationTest& t) { t.output = t.dir / "no-such-dir\\out.eml"; }
 void SignatureNowhere(TranslationTest& t) { t.UseList({"x", "no-such-dir\\sig.txt"}); }
-void NoMemory(TranslationTest& t) { t.fake.allocationsLeft = 0; }
+void NoMemory(TranslationTest& t) { t.fake.Fail(test_support::Operation::kAllocate, "", 1, true); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
@@ -148,11 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MessageCannotOpen", MessageNowhere, 5, kBadFileName, 384, true},
         FailureCase{"SignatureCannotOpen", SignatureNowhere, 5, kBadFileName, 384, true},
         FailureCase{"MessageBufferCannotBeHad", NoMemory, 1, kOutOfMemory, 407, true},
-        FailureCase{"SignatureBufferCannotBeHad", [](TranslationTest& t) { t.fake.allocationsLeft = 1; }, 1,
+        FailureCase{"SignatureBufferCannotBeHad",
+                    [](TranslationTest& t) { t.fake.Fail(test_support::Operation::kAllocate, "", 2, true); }, 1,
                     kOutOfMemory, 407, true},
         FailureCase{"OutputCannotOpen", OutputNowhere, 1, nullptr, 0, false},
-        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.writeBudget = 5; }, 1, nullptr, 0, true},
-        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.failClose = true; }, 1, nullptr, 0, true},
+        FailureCase{"WriteFails", [](TranslationTest& t) { t.fake.FailAfter(test_support::Operation::kWrite, 5); }, 1,
+                    nullptr, 0, true},
+        FailureCase{"CloseFails", [](TranslationTest& t) { t.fake.Fail(test_support::Operation::kClose, t.output); }, 1,
+                    nullptr, 0, true},
         FailureCase{"BadFileNameBeforeOutOfMemory",
                     [](TranslationTest& t) {
                       MessageNowhere(t);
