@@ -120,7 +120,11 @@ echo "$listing" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' || fail "
 for field in Package=corvalith Version=$version Architecture=amd64 Section=mail; do
   [ "$(dpkg-deb -f "dist/$deb" "${field%%=*}")" = "${field#*=}" ] || fail "the .deb's ${field%%=*} is not ${field#*=}"
 done
-[[ "$(dpkg-deb -f "dist/$deb" Depends)" == *libstdc++6* ]] || fail "the .deb does not depend on the C++ library"
+# Depends comes from dpkg-shlibdeps: the C library, and not the C++ run-time,
+# which the host and the plug-in carry.
+depends=$(dpkg-deb -f "dist/$deb" Depends)
+[[ "$depends" == *libc6* ]] || fail "the .deb does not depend on the C library: $depends"
+[[ "$depends" != *libstdc++* && "$depends" != *libgcc* ]] || fail "the .deb depends on the C++ run-time: $depends"
 # Lintian, from Debian: no error; its warnings and notes are shown.
 echo "=== lintian $deb ==="
 lint_status=0
