@@ -76,7 +76,10 @@ actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' 
 [ "$actual" = "$expected" ] || fail "the tarball holds: $actual"
 (cd "$pkg" && sha256sum --quiet -c SHA256SUMS) || fail "the tarball's SHA256SUMS does not match"
 grep -q "Corvalith $version for Linux" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt is not the Linux one"
-grep -q "glibc 2.34" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt does not name the glibc it needs"
+# The newest glibc symbol version the binaries ask for is the one to name.
+glibc=$(objdump -T "$pkg/bin/corvalith-host" "$pkg/lib/corvalith/libcorvalith.so" | grep -o 'GLIBC_[0-9.]*' |
+  sed 's/GLIBC_//' | sort -uV | tail -n 1)
+grep -q "glibc $glibc or later" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt does not name glibc $glibc"
 for licence in "$pkg/LICENSE" "$pkg/share/doc/corvalith/LICENSE"; do
   grep -q '^MIT License' "$licence" || fail "$licence is not the MIT License"
 done
