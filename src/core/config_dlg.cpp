@@ -1,6 +1,8 @@
 #include "core/config_dlg.hpp"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "core/ascii_case.hpp"
 #include "core/messages.hpp"
@@ -123,20 +125,35 @@ void ConfigDlg::OnAdvanced() {
 
 void ConfigDlg::OnOK() {
   toolkit_.TransferFromControls(fields);
-  SignatureList.count = static_cast<int32_t>(fields.total);
-  SignatureList.mode = fields.choice == 1 ? ChoiceMode::Sequential : ChoiceMode::Random;
-  ReplaceSignatureFiles();
-  SignatureList.lastIndex = 0;
-  // The rows go in in the list box's sorted order, the top row first, and
-  // leave the list box. They are read from the top and then deleted from the
-  // bottom up: a list box moves every row below a deleted one up, so taking
-  // each row off the top would move the whole list once per row.
-  const int32_t taken = std::max(0, std::min(toolkit_.RowCount(), SignatureList.count));
-  for (int32_t i = 0; i < taken; ++i) {
-    std::string row = toolkit_.RowText(i);
-    if (row == fields.lastSignature) SignatureList.lastIndex = i;
-    (*SignatureList.files)[static_cast<size_t>(i)] = row;
+  const int32_t count = static_cast<int32_t>(fields.total);
+  // The rows go in in the list box's sorted order, the top row first. They
+  // are rows in memory already, so no cap on a count read from the file
+  // applies; the new list is made whole before anything is replaced, so
+  // that running out of memory changes nothing.
+  const int32_t taken = std::max(0, std::min(toolkit_.RowCount(), count));
+  std::vector<std::string> files;
+  int32_t lastIndex = 0;
+  try {
+    files.resize(static_cast<size_t>(std::max(0, count)));
+    for (int32_t i = 0; i < taken; ++i) {
+      files[static_cast<size_t>(i)] = toolkit_.RowText(i);
+      if (files[static_cast<size_t>(i)] == fields.lastSignature) lastIndex = i;
+    }
+  } catch (const std::bad_alloc&) {
+    toolkit_.ShowMessageBox(messages::kCouldNotSave);
+    return;
   }
+  SignatureList.count = count;
+  SignatureList.mode = fields.choice == 1 ? ChoiceMode::Sequential : ChoiceMode::Random;
+  if (count > 0) {
+    SignatureList.files.emplace(std::move(files));
+  } else {
+    SignatureList.files.reset();
+  }
+  SignatureList.lastIndex = lastIndex;
+  // The rows leave the list box, from the bottom up: a list box moves every
+  // row below a deleted one up, so taking each row off the top would move
+  // the whole list once per row.
   for (int32_t i = taken - 1; i >= 0; --i) toolkit_.DeleteRow(i);
   // The list stays as confirmed, so that the next OK tries the save again.
   if (!WriteSettings(SettingsPath(signatureDir))) toolkit_.ShowMessageBox(messages::kCouldNotSave);

@@ -1,7 +1,8 @@
 // What the configuration dialog asks of a window toolkit: the few operations
 // its logic needs, so that the same ConfigDlg runs on a Win32 dialog, on a
 // console and on a test's fake. Every toolkit keeps its list box sorted the
-// way the standard sorted list box does (list_box_rows.hpp).
+// way the standard sorted list box does: the Win32 one is that list box, in
+// its locale's order; the others keep list_box_rows.hpp's ASCII model of it.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/save_journal.hpp"
 #include "core/whole_file.hpp"
 #include "platform/platform.hpp"
 
@@ -13,9 +14,10 @@ using platform::OpenMode;
 
 std::string JournalPath(const std::string& path) { return path + ".journal"; }
 
-// Writes all of `content` to `file`, makes it durable and closes it.
+// Writes all of `content` to `file` from its first byte, makes it durable
+// and closes it.
 bool WriteDurably(platform::File& file, const std::string& content) {
-  bool ok = file.Write(content.data(), content.size()) && file.Truncate() && file.Flush();
+  bool ok = file.Seek(0, false) == 0 && file.Write(content.data(), content.size()) && file.Truncate() && file.Flush();
   return file.Close() && ok;
 }
 
@@ -28,11 +30,11 @@ bool Overwrite(const std::string& path, const std::string& content) {
 // Writes `content` to a file of its own beside `path`, makes it durable and
 // puts it in the place of `target`; the file is gone again unless that
 // worked. Nothing when no such file could be made.
-std::optional<platform::ReplaceResult> ReplaceWithNewFile(const std::string& path, const std::string& target,
-                                                          const std::string& content) {
+std::optional<platform::ReplaceResult> ReplaceWithNewFile(const std::string& path, const std::string& permissionsOf,
+                                                          const std::string& target, const std::string& content) {
   platform::Platform& os = platform::CurrentPlatform();
   std::string temp;
-  auto file = os.CreateTemporary(path, temp);
+  auto file = os.CreateTemporary(path, permissionsOf, temp);
   if (file == nullptr) return std::nullopt;
   platform::ReplaceResult result =
       WriteDurably(*file, content) ? os.Replace(temp, target) : platform::ReplaceResult::kFailed;
@@ -46,11 +48,10 @@ std::optional<platform::ReplaceResult> ReplaceWithNewFile(const std::string& pat
   return result;
 }
 
-// Puts the old bytes in the journal, whole or not at all (a journal cut
-// short would undo a save with half the old list), with the permissions of
-// the file they come from.
-bool KeepJournal(const std::string& path, const std::string& old) {
-  return ReplaceWithNewFile(path, JournalPath(path), old) == platform::ReplaceResult::kDone;
+// Puts the journal beside the file, whole or not at all, with the
+// permissions of the file whose old bytes it holds.
+bool KeepJournal(const std::string& path, const std::string& journal) {
+  return ReplaceWithNewFile(path, path, JournalPath(path), journal) == platform::ReplaceResult::kDone;
 }
 
 // The new content written over the old, with the old bytes in the journal
@@ -58,44 +59,74 @@ bool KeepJournal(const std::string& path, const std::string& old) {
 // directory) the old bytes in memory still undo a write that fails.
 bool SaveInPlace(const std::string& path, const std::string& content) {
   platform::Platform& os = platform::CurrentPlatform();
+  // Open first: a journal made for a write that could not even begin (a
+  // program holds the file without write sharing) would outlive its save
+  // and undo a later one.
+  auto file = os.Open(path, OpenMode::kWriteExisting);
+  if (file == nullptr) return false;
   const WholeFile was = ReadWholeFile(path);
   if (was.error != ReadError::kNone) return false;
   const std::string& old = was.bytes;
   const std::string journal = JournalPath(path);
-  const bool journaled = KeepJournal(path, old);
+  const bool journaled = KeepJournal(path, JournalText(old, content));
 
-  bool ok = Overwrite(path, content);
-  // The journal's removal is the moment the new content counts: a journal
-  // still there says the save did not finish.
+  bool ok = WriteDurably(*file, content);
+  // The journal's removal, made durable, is the moment the new content
+  // counts: a journal still there says the save did not finish.
   if (ok && journaled && !os.Remove(journal)) ok = false;
   if (!ok && Overwrite(path, old) && journaled) os.Remove(journal);
   return ok;
 }
 
+// A file that is missing, or that no new file can replace: written where
+// it stands. A missing one has nothing to lose, and a new name beside it
+// may be out of reach where the file's own is not (a path at the system's
+// length limit).
+bool SaveByPlainWrite(const std::string& path, const std::string& content) {
+  auto file = platform::CurrentPlatform().Open(path, OpenMode::kWriteTruncate);
+  if (file == nullptr) return false;
+  if (WriteDurably(*file, content)) return true;
+  platform::CurrentPlatform().Remove(path);
+  return false;
+}
+
 }  // namespace
 
-bool SaveWhole(const std::string& path, const std::string& content) {
+bool SaveWhole(const std::string& path, const std::string& content, const std::string& permissionsOf) {
+  // A journal left by an earlier save belongs to that save: settled before
+  // this one, or the next start-up would hold it against this save's list.
+  if (!RecoverInterruptedSave(path)) return false;
   const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
   if (target == platform::SaveTarget::kReadOnly) return false;
   if (target == platform::SaveTarget::kInPlace) return SaveInPlace(path, content);
-  auto replaced = ReplaceWithNewFile(path, path, content);
+  auto replaced = ReplaceWithNewFile(path, permissionsOf.empty() ? path : permissionsOf, path, content);
   if (replaced == platform::ReplaceResult::kDone) return true;
+  if (target == platform::SaveTarget::kMissing) return !replaced && SaveByPlainWrite(path, content);
   // No new file beside it, or its replace refused: a plain write over the
   // old file may still work.
   const bool blocked = !replaced || *replaced == platform::ReplaceResult::kInUse;
-  return target == platform::SaveTarget::kReplaceable && blocked && SaveInPlace(path, content);
+  return blocked && SaveInPlace(path, content);
 }
 
 bool RecoverInterruptedSave(const std::string& path) {
   platform::Platform& os = platform::CurrentPlatform();
   const std::string journal = JournalPath(path);
-  const WholeFile old = ReadWholeFile(journal);
-  if (old.error == ReadError::kNotFound) return true;
-  // Written back where the file stands, so that it stays what it is; the
-  // journal goes only once the file holds its bytes again.
-  if (old.error != ReadError::kNone || !Overwrite(path, old.bytes)) return false;
-  os.Remove(journal);
-  return true;
+  const WholeFile kept = ReadWholeFile(journal);
+  if (kept.error != ReadError::kNone) return kept.error == ReadError::kNotFound;
+  const std::optional<SaveJournal> parsed = ParseJournal(kept.bytes);
+  if (!parsed) {
+    // Empty, cut short, of the former kind or no journal at all: its bytes
+    // are no list's. Kept aside for whoever wants to look, never applied.
+    return os.Replace(journal, journal + ".bad") == platform::ReplaceResult::kDone || os.Remove(journal);
+  }
+  const WholeFile now = ReadWholeFile(path);
+  if (now.error == ReadError::kUnreadable) return false;
+  // A file deleted since, or holding the old or the new content whole, is
+  // what someone meant it to be; only a mix of the two is put back.
+  const bool cut =
+      now.error == ReadError::kNone && MarkOf(now.bytes) != parsed->before && MarkOf(now.bytes) != parsed->after;
+  if (cut && !Overwrite(path, parsed->old)) return false;
+  return os.Remove(journal);
 }
 
 }  // namespace corvalith

@@ -6,10 +6,11 @@
 // that would change what the file is (a hard link), is refused (a program
 // holds the file open without delete sharing) or cannot be done (no new
 // file can be made in its directory), the content is written over the old
-// file where it stands, as a plain save would. The old bytes are then kept
-// in a journal beside the file until the write is complete and durable, so
-// that a failure part way is undone at once and a process killed part way
-// is undone by the next RecoverInterruptedSave.
+// file where it stands, as a plain save would. Once the file is open for
+// that write, its old bytes go into a journal beside it (save_journal.hpp)
+// until the write is complete and durable, so that a failure part way is
+// undone at once and a process killed part way is undone by the next
+// RecoverInterruptedSave, which every save also runs first.
 #pragma once
 
 #include <string>
@@ -17,15 +18,20 @@
 namespace corvalith {
 
 // Puts `content` in the file `path`. True when the file now holds exactly
-// `content`, durably; false when it still holds exactly what it held before
-// (nothing, when it did not exist), also when the file is read-only. Leaves
-// no file of its own behind either way.
-bool SaveWhole(const std::string& path, const std::string& content);
+// `content`, durably, and no journal of it is left; false when it still
+// holds exactly what it held before (nothing, when it did not exist), also
+// when the file is read-only or a journal of it remains that cannot be
+// settled. One case more of false: a write in place that was whole but
+// whose journal could be neither removed nor undone leaves that journal,
+// and RecoverInterruptedSave then keeps the new content. A new file takes the permissions (and, where the process may
+// give it, the owner) of the file `permissionsOf`, `path` itself when that
+// is empty. Leaves no file of its own behind either way.
+bool SaveWhole(const std::string& path, const std::string& content, const std::string& permissionsOf = "");
 
-// Undoes a save of `path` that a killed process left half done, from its
-// journal; does nothing when there is none. False when there is one that
-// could not be put back: the file may then be half written, and the
-// journal stays for another try.
+// Settles the journal that a save of `path` left: puts the old bytes back
+// when the file holds neither the old nor the new content of that save,
+// then deletes it; a journal that fails its own check is never applied but
+// set aside as `path`.journal.bad. True when no journal of `path` is left.
 bool RecoverInterruptedSave(const std::string& path);
 
 }  // namespace corvalith

@@ -75,7 +75,7 @@ void ReadEntries(std::istream& in) {
 // without a copy.
 bool ReplaceFilesOrReport() {
   if (ReplaceSignatureFiles()) return true;
-  platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  ShowWhenUnlocked(messages::kSettingsReadError);
   return false;
 }
 
@@ -83,7 +83,19 @@ bool ReplaceFilesOrReport() {
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
   const WholeFile file = ReadWholeFile(path);
-  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes);
+  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes, path);
+}
+
+// What saves of the file and of its backup that a killed process cut short
+// left: each journal settled, each temporary file removed. False when a
+// journal of the file itself remains, which may mean a half-written file.
+bool SettleEarlierSaves(const std::string& path) {
+  platform::Platform& os = platform::CurrentPlatform();
+  const bool settled = RecoverInterruptedSave(path);
+  RecoverInterruptedSave(path + ".bak");
+  os.RemoveTemporaries(path);
+  os.RemoveTemporaries(path + ".bak");
+  return settled;
 }
 
 bool ReadCurrentVersion(std::istream& in) {
@@ -148,7 +160,7 @@ std::string SettingsPath(const std::string& signatureDir) { return signatureDir 
 bool CheckSettingsStream(std::istream& in) {
   if (in.good()) return true;
   in.clear();
-  platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+  ShowWhenUnlocked(messages::kSettingsReadError);
   return false;
 }
 
@@ -168,7 +180,14 @@ int32_t ReadSettings(const std::string& signatureDir) {
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
-  const bool recovered = RecoverInterruptedSave(path);
+  bool recovered = true;
+  if (lock.state() == FileLock::State::kBusy) {
+    // A mail must not wait on a process that is stopped or hangs: the file
+    // is read as it stands, and nothing is written (WriteSettings refuses).
+    platform::CurrentPlatform().Notice(messages::kReadWithoutLock);
+  } else {
+    recovered = SettleEarlierSaves(path);
+  }
   const WholeFile file = ReadWholeFile(path);
   ClearChoiceFields();
   if (!recovered || file.error == ReadError::kUnreadable) {
@@ -177,8 +196,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
     // whatever the user keeps in it. No list was read, so the dialog says
     // there is none.
     SignatureList.count = -1;
+    SignatureList.files.reset();
     unreadSettings = path;
-    platform::CurrentPlatform().ShowMessage(messages::kSettingsReadError);
+    ShowWhenUnlocked(messages::kSettingsReadError);
     return SignatureList.count;
   }
   if (file.error == ReadError::kNotFound) {
@@ -188,7 +208,7 @@ int32_t ReadSettings(const std::string& signatureDir) {
   const SettingsRead read = ParseSettings(file.bytes);
   if (!read.whole) unreadSettings = path;
   if (!read.current) {
-    platform::CurrentPlatform().ShowMessage(messages::kUpdatingSettings);
+    ShowWhenUnlocked(messages::kUpdatingSettings);
     // The rewrite keeps the old bytes beside it itself, as for any file
     // whose list was not taken in whole.
     unreadSettings = path;
@@ -199,6 +219,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
 
 bool WriteSettings(const std::string& settingsPath) {
   FileLock lock(settingsPath);
+  // The process that holds the lock may be in the middle of a save of its
+  // own, which this one must not cut into.
+  if (lock.state() == FileLock::State::kBusy) return false;
   // A journal still there would undo this save at the next start-up.
   if (!RecoverInterruptedSave(settingsPath)) return false;
   if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;

@@ -14,10 +14,19 @@ void StartUp(const char* configDirectory) {
   bool entered = configDirectory != nullptr && os.ChangeDirectory(configDirectory);
   std::string base = entered ? std::string(configDirectory) : os.SystemDirectory();
   if (entered) {
+    const std::string here = os.CurrentDirectory();
+    // A relative name ("cfg") means another directory, or none, from inside
+    // the one it named: the settings are then found by the full path. One
+    // that names this directory from here too (an absolute one, ".") is
+    // kept as the host spelled it, as the dialog will spell it.
+    if (!here.empty() && !(os.ChangeDirectory(configDirectory) && os.CurrentDirectory() == here)) {
+      base = here;
+      os.ChangeDirectory(here);
+    }
+    // Back by the full path: ".." out of a linked sub-directory would land
+    // in the parent of the link's target.
     if (os.ChangeDirectory(kSignatureDirName)) {
-      // Back by the path: ".." out of a symbolic link would land in the
-      // parent of the link's target.
-      if (!os.ChangeDirectory(configDirectory)) os.ChangeDirectory("..");
+      if (here.empty() || !os.ChangeDirectory(here)) os.ChangeDirectory("..");
     } else {
       os.MakeDirectory(kSignatureDirName);
     }

@@ -71,11 +71,19 @@ enum class ReplaceResult {
   kFailed,  // anything else; nothing has changed
 };
 
-// Held by one process at a time; given up when destroyed, or by the system
-// when the process ends, however it ends.
+enum class LockAttempt {
+  kTaken,        // this process holds the lock now
+  kBusy,         // another process holds it
+  kUnavailable,  // the system cannot lock this file at all
+};
+
+// A lock held by one process at a time, taken with TryTake; given up when
+// destroyed, or by the system when the process ends, however it ends.
 class Lock {
  public:
   virtual ~Lock() = default;
+  // Takes the lock when no other process holds it; never waits.
+  virtual LockAttempt TryTake() = 0;
 };
 
 // Whatever the OS hands back as an icon; the host only keeps it.
@@ -91,24 +99,33 @@ class Platform {
   virtual SaveTarget InspectSaveTarget(const std::string& path);
   // Creates a new empty file for writing with a name of its own, beside the
   // file that `path` names (beside its target when `path` is a symbolic
-  // link), with that file's permissions and owner; its path goes to
-  // `tempPath`. Null when no such file can be made, also when it could not
-  // be given the owner that the file at `path` has.
-  virtual std::unique_ptr<File> CreateTemporary(const std::string& path, std::string& tempPath);
+  // link), with the permissions and owner of the file `permissionsOf` (when
+  // that is missing, those a new file gets); its path goes to `tempPath`.
+  // Null when no such file can be made, also when it could not be given
+  // that owner.
+  virtual std::unique_ptr<File> CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                std::string& tempPath);
+  // Deletes the files that CreateTemporary made beside `path` and that no
+  // Replace took away: what a killed process left. Only names of that
+  // making are touched.
+  virtual void RemoveTemporaries(const std::string& path);
   // Puts `from` in the place of `to` in one step and makes the change
   // durable: afterwards `to` is either the old file or the whole new one,
   // never a mix. A symbolic link at `to` stays; its target is replaced.
   virtual ReplaceResult Replace(const std::string& from, const std::string& to);
-  // Deletes the file `path`; false when nothing was deleted.
+  // Deletes the file `path` and makes that durable (its directory is
+  // flushed); false when nothing was deleted.
   virtual bool Remove(const std::string& path);
 
-  // Waits until this process holds the lock named by the file `path`
-  // (created when missing); null when the file cannot be had at all.
-  virtual std::unique_ptr<Lock> LockExclusive(const std::string& path);
+  // The lock named by the file `path` (created when missing), not yet
+  // taken; null when the file cannot be had at all.
+  virtual std::unique_ptr<Lock> OpenLock(const std::string& path);
 
   // Makes `path` the process's current directory; false when it cannot be
   // entered, and then the current directory stays what it was.
   virtual bool ChangeDirectory(const std::string& path);
+  // The current directory's full path; empty when it cannot be told.
+  virtual std::string CurrentDirectory();
   // Creates the directory `path` in an existing one; false when nothing was
   // made, also when it is there already.
   virtual bool MakeDirectory(const std::string& path);
@@ -118,6 +135,9 @@ class Platform {
 
   // The modal message box with the single button OK. `text` is Windows-1252.
   virtual void ShowMessage(const char* text);
+  // A line for whoever looks after the program, never a box that waits:
+  // standard error on POSIX, the debugger's output on Windows.
+  virtual void Notice(const char* text);
 
   // The icon with this resource id from the plug-in's own module; null when
   // it cannot be loaded.

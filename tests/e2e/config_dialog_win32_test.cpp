@@ -11,14 +11,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/resource_ids.h"
 #include "e2e/support/message_capture.hpp"
 #include "e2e/support/own_windows_win32.hpp"
 #include "e2e/support/plugin_fixture.hpp"
-#include "core/resource_ids.h"
 
 namespace corvalith::test_support {
 namespace {
@@ -65,8 +67,8 @@ void Type(HWND dialog, UINT key) {
   PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
 }
 
-Rows ListRows(HWND dialog) {
-  HWND list = Item(dialog, IDC_SIGNATURE_LIST);
+// The rows of any list box, top first.
+Rows RowsOf(HWND list) {
   Rows rows;
   LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
@@ -76,6 +78,8 @@ Rows ListRows(HWND dialog) {
   }
   return rows;
 }
+
+Rows ListRows(HWND dialog) { return RowsOf(Item(dialog, IDC_SIGNATURE_LIST)); }
 
 int SelectedRow(HWND dialog) {
   LRESULT selected = SendMessageA(Item(dialog, IDC_SIGNATURE_LIST), LB_GETCURSEL, 0, 0);
@@ -396,6 +400,118 @@ TEST_F(ConfigDialogTest, AdvancedIsRememberedAcrossOpeningsAndEscCancels) {
       EXPECT_FALSE(FileExists(SettingsPath()));
     }
   }
+}
+
+// The rows as the standard sorted list box orders them, each added on its
+// own with LB_ADDSTRING: a hidden list box of the driver's thread.
+Rows ListBoxOrder(const Rows& names) {
+  HWND list = CreateWindowA("ListBox", "", WS_POPUP | LBS_SORT | LBS_HASSTRINGS, 0, 0, 100, 100, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  for (const std::string& name : names) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  Rows rows = RowsOf(list);
+  DestroyWindow(list);
+  return rows;
+}
+
+// Names whose order by their bytes is not the list box's: hyphens,
+// underscores, apostrophes and accented letters (Windows-1252); none equal
+// to another by the locale's rules (as "strasse" is to "stra\xDF" "e"), where
+// the list box's own insert keeps no order of its own. The dialog
+// shows, and OK saves, the list box's own order; an Add then puts a row
+// where the list box puts it, beside its twin.
+TEST_F(ConfigDialogTest, RowsStandInTheListBoxsOwnOrder) {
+  const Rows names{"sig-2",
+                   "sig",
+                   "sig2",
+                   "sig_2",
+                   "o'brien.txt",
+                   "obrien.txt",
+                   "co-op",
+                   "coop",
+                   "co_op",
+                   "\xE9t\xE9.txt",
+                   "ete.txt",
+                   "\xC9"
+                   "cole",
+                   "ecole",
+                   "zebra",
+                   "\xE4pfel",
+                   "apfel",
+                   "Zo\xEB",
+                   "stra\xDF"
+                   "e",
+                   "_under",
+                   "-dash",
+                   "'quote",
+                   "A.txt",
+                   "b.TXT"};
+  std::string settings = CrLf({"Corvalith v1.01 INI", std::to_string(names.size()).c_str(), "random", "0"});
+  for (const std::string& name : names) settings += name + "\r\n";
+  WriteSettings(settings);
+  WriteBytes(SignatureDir() + "\\sig-1", "");
+  StartUp();
+
+  Rows expected;
+  Rows afterAdd;
+  Rows shown;
+  Rows shownAfterAdd;
+  DialogDriver driver([&](HWND dialog) {
+    expected = ListBoxOrder(names);
+    Rows more = names;
+    more.push_back("sig-1");
+    afterAdd = ListBoxOrder(more);
+    shown = ListRows(dialog);
+    Add(dialog, SignatureDir() + "\\sig-1");
+    shownAfterAdd = ListRows(dialog);
+    Type(dialog, VK_RETURN);
+  });
+  EXPECT_EQ(Configure(), 0);
+  driver.Join();
+  // The byte order would put sig-2 before sig2, and every name with an
+  // accent after z.
+  EXPECT_NE(expected, Rows({}));
+  EXPECT_LT(std::find(expected.begin(), expected.end(), "sig2"), std::find(expected.begin(), expected.end(), "sig-2"));
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(shownAfterAdd, afterAdd);
+  // The last signature, entry 0 of the file, is found again at its row.
+  const auto last = std::find(afterAdd.begin(), afterAdd.end(), "sig-2") - afterAdd.begin();
+  std::string saved =
+      CrLf({"Corvalith v1.01 INI", std::to_string(afterAdd.size()).c_str(), "random", std::to_string(last).c_str()});
+  for (const std::string& name : afterAdd) saved += name + "\r\n";
+  EXPECT_EQ(ReadBytes(SettingsPath()), saved);
+}
+
+// The same on 3,000 names made of such characters, in no particular order.
+TEST_F(ConfigDialogTest, ManyNamesStandInTheListBoxsOwnOrder) {
+  const std::string alphabet = "abcez-_'.\xE9\xE8\xE4\xF6\xFC";
+  std::mt19937 random(17);
+  std::set<std::string> seen;  // in lower case: no two rows equal ignoring case
+  Rows names;
+  while (names.size() < 3000) {
+    std::string name;
+    for (size_t n = 3 + random() % 6; name.size() < n;) name += alphabet[random() % alphabet.size()];
+    if (random() % 3 == 0) name[0] = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (seen.insert(lower).second) names.push_back(name);
+  }
+  std::string settings = CrLf({"Corvalith v1.01 INI", "3000", "random", "0"});
+  for (const std::string& name : names) settings += name + "\r\n";
+  WriteSettings(settings);
+  StartUp();
+  Rows expected;
+  Rows shown;
+  DialogDriver driver([&](HWND dialog) {
+    expected = ListBoxOrder(names);
+    shown = ListRows(dialog);
+    Press(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(Configure(), 0);
+  driver.Join();
+  ASSERT_EQ(shown.size(), expected.size());
+  size_t differences = 0;
+  for (size_t i = 0; i < shown.size(); ++i) differences += shown[i] != expected[i];
+  EXPECT_EQ(differences, 0u);
 }
 
 TEST_F(ConfigDialogTest, WithoutAListItSaysSoAndOpensEmpty) {

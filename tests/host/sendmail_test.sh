@@ -141,6 +141,35 @@ sent_is "$work/plain.eml"
 warned
 grep -qF "cannot use the configuration directory" "$work/err" || fail "the warning does not name the directory"
 
+# A process stopped while it holds the settings' lock (a debugger, SIGSTOP):
+# the mail still goes out, with its signature, within the plug-in's wait of
+# 3 seconds and one more, and the host says that it read without the lock.
+case_name="stopped lock holder"
+lock="$work/config/Corvalith/Corvalith.ini.lock"
+sh -c 'exec 9>"$1"; flock 9; kill -STOP $$' holder "$lock" &
+holder=$!
+waited=0
+while flock -n "$lock" true && [ "$waited" -lt 100 ]; do sleep 0.05; waited=$((waited + 1)); done
+started=$(date +%s%N)
+send "$case_name" 0 "$work/plain.eml" --sendmail="$capture"
+took=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$took" -lt 4000 ] || fail "took $took ms"
+sent_is "$work/plain.lf"
+grep -q 'read without it' "$work/err" || fail "no notice that the lock was not had"
+echo "ok   stopped lock holder: sent after $took ms"
+# translate and info start the plug-in the same way.
+for command in "translate $work/plain.eml $work/translated.eml" info; do
+  case_name="stopped lock holder, $command"
+  started=$(date +%s%N)
+  # shellcheck disable=SC2086
+  "$host" --config-dir "$work/config" $command >"$work/out" 2>"$work/err" || fail "exit $?"
+  took=$(( ($(date +%s%N) - started) / 1000000 ))
+  [ "$took" -lt 4000 ] || fail "took $took ms"
+  echo "ok   $case_name: done after $took ms"
+done
+cmp -s "$work/translated.eml" "$work/plain.crlf" || fail "the translation"
+kill -CONT "$holder"; kill "$holder"; wait "$holder" 2>/dev/null
+
 # neomutt in batch mode, with the host as its sendmail.
 case_name="neomutt"
 mkdir "$work/home"

@@ -185,9 +185,10 @@ platform::SaveTarget FakePlatform::InspectSaveTarget(const std::string& path) {
   return native_.InspectSaveTarget(path);
 }
 
-std::unique_ptr<platform::File> FakePlatform::CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<platform::File> FakePlatform::CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                              std::string& tempPath) {
   if (Fails(Operation::kCreateTemporary, path)) return nullptr;
-  auto real = native_.CreateTemporary(path, tempPath);
+  auto real = native_.CreateTemporary(path, permissionsOf, tempPath);
   if (real == nullptr) return nullptr;
   return std::make_unique<FaultyFile>(std::move(real), *this, tempPath, ++filesMade_);
 }
@@ -200,10 +201,10 @@ platform::ReplaceResult FakePlatform::Replace(const std::string& from, const std
   return native_.Replace(from, to);
 }
 
-std::unique_ptr<platform::Lock> FakePlatform::LockExclusive(const std::string& path) {
+std::unique_ptr<platform::Lock> FakePlatform::OpenLock(const std::string& path) {
   if (Fails(Operation::kLock, path)) return nullptr;
   locked.push_back(path);
-  return native_.LockExclusive(path);
+  return native_.OpenLock(path);
 }
 
 bool FakePlatform::Remove(const std::string& path) { return !Fails(Operation::kRemove, path) && native_.Remove(path); }

@@ -121,9 +121,10 @@ class FakePlatform final : public platform::Platform {
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode,
                                        platform::OpenError* error) override;
   platform::SaveTarget InspectSaveTarget(const std::string& path) override;
-  std::unique_ptr<platform::File> CreateTemporary(const std::string& path, std::string& tempPath) override;
+  std::unique_ptr<platform::File> CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                  std::string& tempPath) override;
   platform::ReplaceResult Replace(const std::string& from, const std::string& to) override;
-  std::unique_ptr<platform::Lock> LockExclusive(const std::string& path) override;
+  std::unique_ptr<platform::Lock> OpenLock(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool ChangeDirectory(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;

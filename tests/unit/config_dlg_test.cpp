@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
 #include "unit/fake_dialog_toolkit.hpp"
@@ -352,6 +354,54 @@ TEST_F(ConfigDlgTest, TheSignatureDirectoryIsTheGivenDirectoryAndCorvalith) {
   ui.script = {ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kCancel)};
   RunConfigDialog(ui, nullptr);
   EXPECT_EQ(ui.fileRequests.at(0).initialDirectory, "\\Corvalith");
+}
+
+// A file that start-up cannot read, at a second start-up in the process
+// after one that read a list: no list is shown, and OK keeps the file's
+// bytes as the backup before it writes.
+TEST_F(ConfigDlgTest, UnreadableFileAtASecondStartUpShowsNoList) {
+  const std::string four = CrLf({"Corvalith v1.01 INI", "4", "random", "0", "a", "b", "c", "d"});
+  test_support::WriteBytes(settingsPath, four);
+  ASSERT_EQ(ReadSettings(signatureDir), 4);
+  fake.Fail(test_support::Operation::kOpen, settingsPath, 1, true);
+  EXPECT_EQ(ReadSettings(signatureDir), -1);
+  EXPECT_FALSE(SignatureList.files.has_value());
+  fake.faults.clear();
+
+  FakeDialogToolkit opened;
+  ui.fileAnswers = {InDir("new.txt")};
+  ui.script = {Snapshot(opened), ui.Press(dialog_ids::kAdd), ui.Press(dialog_ids::kOk)};
+  Run();
+  EXPECT_EQ(opened.messages, Rows({"Corvalith: No signature list!"}));
+  EXPECT_EQ(opened.shown.total, 0u);
+  EXPECT_TRUE(opened.list.rows().empty());
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), four);
+  EXPECT_EQ(Settings(), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
+}
+
+// More rows than a settings file's count may name: they are in memory
+// already, and all of them are saved.
+TEST_F(ConfigDlgTest, OkSavesMoreRowsThanTheReadersCap) {
+  const int32_t rows = 1048577;
+  std::vector<std::string> names;
+  names.reserve(rows);
+  for (int32_t i = 0; i < rows; ++i) names.push_back("s" + std::to_string(1000000 + i));
+  UseList({});
+  ui.script = {[&](DialogHandler&) {
+                 ui.list.AddAll(names);
+                 ui.shown.total = static_cast<uint32_t>(rows);
+               },
+               ui.Press(dialog_ids::kOk)};
+  Run();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(SignatureList.count, rows);
+  ASSERT_TRUE(SignatureList.files.has_value());
+  EXPECT_EQ(SignatureList.files->size(), static_cast<size_t>(rows));
+  const std::string saved = Settings();
+  const std::string head = CrLf({"Corvalith v1.01 INI", "1048577", "random", "0", "s1000000"});
+  EXPECT_EQ(saved.substr(0, head.size()), head);
+  EXPECT_EQ(saved.substr(saved.size() - 10), "s2048576\r\n");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), rows + 4);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/messages.hpp"
 #include "core/safe_save.hpp"
+#include "core/save_journal.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "core/startup.hpp"
@@ -89,19 +90,25 @@ TEST_F(FaultSweepTest, SaveLeavesTheOldFileOrTheNewOne) {
           },
           [&](const std::string& failed) {
             // A journal left by a write in place that could not be undone
-            // at once holds the old bytes, and the next start-up puts them
-            // back: the file is then the old one all the same.
+            // at once names this save and holds the old bytes. The next
+            // start-up puts them back into a file cut short, so that the
+            // file is then the old one all the same; one that the save
+            // wrote whole (only its journal would not go) it leaves.
             bool journaled = false;
             const std::string journal = ReadBytes(settingsPath + ".journal", &journaled);
+            const bool writtenWhole = ReadBytes(settingsPath) == kNew;
             if (journaled) {
               EXPECT_FALSE(saved) << failed;
-              EXPECT_EQ(journal, kOld) << failed;
+              const auto parsed = ParseJournal(journal);
+              ASSERT_TRUE(parsed.has_value()) << failed;
+              EXPECT_EQ(parsed->old, kOld) << failed;
+              EXPECT_EQ(parsed->after, MarkOf(kNew)) << failed;
               FakePlatform quiet;
               EXPECT_TRUE(RecoverInterruptedSave(settingsPath)) << failed;
             }
             bool exists = false;
             const std::string now = ReadBytes(settingsPath, &exists);
-            if (saved) {
+            if (saved || (journaled && writtenWhole)) {
               EXPECT_EQ(now, kNew) << failed;
             } else if (shape == Shape::kMissing) {
               EXPECT_FALSE(exists) << failed;
@@ -138,11 +145,12 @@ TEST_F(FaultSweepTest, SaveLeavesTheOldFileOrTheNewOne) {
 TEST_F(FaultSweepTest, RecoveryPutsTheOldFileBackOrKeepsTheJournal) {
   const std::string halfDone = CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b";
   const std::string journal = settingsPath + ".journal";
+  const std::string whole = JournalText(kOld, kNew);
   int32_t count = 0;
   test_support::SweepFaults(
       [&] {
         RemoveAllIn(signatureDir);
-        WriteBytes(journal, kOld);
+        WriteBytes(journal, whole);
         WriteBytes(settingsPath, halfDone);
         test_support::ResetProcessState();
       },
@@ -153,7 +161,7 @@ TEST_F(FaultSweepTest, RecoveryPutsTheOldFileBackOrKeepsTheJournal) {
         bool journalKept = false;
         const std::string kept = ReadBytes(journal, &journalKept);
         if (journalKept) {
-          EXPECT_EQ(kept, kOld) << failed;
+          EXPECT_EQ(kept, whole) << failed;
         } else {
           EXPECT_EQ(ReadBytes(settingsPath), kOld) << failed;
         }

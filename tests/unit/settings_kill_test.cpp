@@ -121,5 +121,62 @@ TEST(SettingsKill, KilledWriterLeavesTheOldOrTheNewFile) {
   }
 }
 
+// A saver killed in the middle of a save in place, and then a save by
+// another host that has the list up (by a new file, in one step): the next
+// start-up reads that host's list, never the killed saver's old one.
+TEST(SettingsKill, SaveAfterAKilledSaverIsNotRolledBack) {
+  test_support::TempDir dir;
+  const std::string path = dir / "Corvalith.ini";
+  const auto started = std::chrono::steady_clock::now();
+  const std::string a = ListBytes('a', dir / "a.ini");
+  const auto saveUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  platform::NativePlatform().Remove(dir / "a.ini");
+  const std::vector<std::string> later{"later-1.txt", "later-2.txt"};
+
+  std::mt19937 random(std::random_device{}());
+#if defined(_WIN32)
+  const int rounds = 20;
+#else
+  const int rounds = 100;
+#endif
+  // A save in place writes the journal and the file: about two saves' time
+  // each, and the kill falls anywhere in the first few.
+  std::uniform_int_distribution<long long> delayUs(0, 4 * saveUs + 100);
+  int interrupted = 0;
+  for (int round = 0; round < rounds || (interrupted == 0 && round < 4 * rounds); ++round) {
+    test_support::WriteBytes(path, a);
+    platform::NativePlatform().Remove(path + ".lock");
+    test_support::ChildProcess writer("SettingsKill.KilledWriterLeavesTheOldOrTheNewFile", kPathVariable,
+                                      path + "|in-place");
+    ASSERT_TRUE(writer.started());
+    for (int waited = 0; !test_support::FileExists(path + ".lock") && waited < 60000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Every other round the kill waits for a journal to be there, so that
+    // where a save in place spends little of its time with one (Wine),
+    // rounds with a journal left still come.
+    if (round % 2 == 1) {
+      for (int waited = 0; !test_support::FileExists(path + ".journal") && waited < 20000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random) / (round % 2 == 1 ? 8 : 1)));
+    writer.Kill();
+    if (test_support::FileExists(path + ".journal")) ++interrupted;
+
+    // Another host, which had the list up all along, confirms its own.
+    test_support::FakePlatform quiet;
+    test_support::UseList(later);
+    ASSERT_TRUE(WriteSettings(path)) << "round " << round;
+    ResetSignatureState();
+    ReadSettings(dir.path());
+    ASSERT_EQ(SignatureList.files, std::optional<std::vector<std::string>>(later)) << "round " << round;
+    EXPECT_FALSE(test_support::FileExists(path + ".journal")) << "round " << round;
+  }
+  RecordProperty("interrupted", interrupted);
+  EXPECT_GT(interrupted, 0);
+}
+
 }  // namespace
 }  // namespace corvalith

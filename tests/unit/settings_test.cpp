@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/save_journal.hpp"
 #include "core/signature_list.hpp"
 #include "support/core_test.hpp"
 #include "support/same_bytes.hpp"
@@ -359,56 +360,6 @@ TEST_F(SettingsFileTest, SaveOverARefusedCountKeepsTheFormerBytes) {
   EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), "earlier");
 }
 
-TEST_F(SettingsFileTest, StartUpUndoesASaveLeftHalfDone) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
-  test_support::WriteBytes(settingsPath + ".journal", original);
-  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
-  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
-}
-
-// A start-up that cannot write the old bytes back keeps the journal, so
-// that the next one can.
-TEST_F(SettingsFileTest, JournalStaysUntilTheOldBytesAreBack) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
-  const std::string halfDone = CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b";
-  test_support::WriteBytes(settingsPath + ".journal", original);
-  test_support::WriteBytes(settingsPath, halfDone);
-  fake.FailAfter(Operation::kWrite, 5, settingsPath);
-  ReadSettings(signatureDir);
-  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
-
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"whole.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
-  EXPECT_EQ(test_support::FilesIn(signatureDir), StrayFree(false));
-}
-
-// While a journal cannot be put back, the half-written file is no list,
-// and a save first puts the journal back: one made over it would be undone
-// by the next start-up.
-TEST_F(SettingsFileTest, SaveAfterARecoveryThatFailedIsNotUndone) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "whole.txt"});
-  test_support::WriteBytes(settingsPath + ".journal", original);
-  test_support::WriteBytes(settingsPath, CrLf({"Corvalith v1.01 INI", "2", "random", "0", "new-a.txt"}) + "new-b");
-  fake.FailAfter(Operation::kWrite, 5, settingsPath, true);
-  EXPECT_EQ(ReadSettings(signatureDir), -1);
-  EXPECT_EQ(fake.messages, std::vector<std::string>{kErr});
-  EXPECT_FALSE(SignatureList.files.has_value());
-
-  test_support::UseList({"new.txt"});
-  EXPECT_FALSE(WriteSettings(settingsPath));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".journal"), original);
-
-  fake.faults.clear();
-  ASSERT_TRUE(WriteSettings(settingsPath));
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"new.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
-}
-
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {
   EXPECT_EQ(ReadSettings(dir / "absent"), 0);
   EXPECT_TRUE(fake.messages.empty());
@@ -546,26 +497,11 @@ TEST_F(SaveFaultTest, LeavesTheNewListOrExactlyTheOldOne) {
   }
 }
 
-// A journal that cannot be removed would undo the save at the next
-// start-up: the save is reported as failed, and the next start-up reads the
-// old list.
-TEST_F(SaveFaultTest, JournalThatCannotBeRemovedFailsTheSave) {
-  const std::string original = CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"});
-  test_support::WriteBytes(settingsPath, original);
-  test_support::UseList({"new.txt"});
-  fake.heldOpenPath = settingsPath;
-  fake.Fail(Operation::kRemove, "", 1, true);
-  EXPECT_FALSE(WriteSettings(settingsPath));
-  fake.faults.clear();
-  EXPECT_EQ(ReadSettings(signatureDir), 1);
-  EXPECT_EQ(SignatureList.files, Entries({"old.txt"}));
-  EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
-}
-
 TEST_F(SettingsFileTest, OlderFileIsNotRewrittenWhenItsCopyCannotBeKept) {
   const std::string original = CrLf({"1", "A"});
   test_support::WriteBytes(settingsPath, original);
-  fake.Fail(Operation::kCreateTemporary, "", 1, true);
+  // No file can be put in the backup's place: a directory has it.
+  test_support::MakeDirectory(settingsPath + ".bak");
   ReadSettings(signatureDir);
   EXPECT_EQ(SignatureList.files, Entries({"A"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), original);
@@ -639,7 +575,7 @@ TEST_F(SaveOrderTest, InPlaceSaveKeepsTheJournalUntilTheWriteIsDurable) {
 
 // Another process may be saving: a journal is looked at only under the lock.
 TEST_F(SaveOrderTest, StartUpHoldsTheLockBeforeItLooksForAJournal) {
-  test_support::WriteBytes(journal, CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}));
+  test_support::WriteBytes(journal, JournalText(CrLf({"Corvalith v1.01 INI", "1", "random", "0", "old.txt"}), "new"));
   test_support::WriteBytes(settingsPath, "half");
   ASSERT_EQ(ReadSettings(signatureDir), 1);
   const size_t locked = Find(Operation::kLock, settingsPath + ".lock");

@@ -49,6 +49,29 @@ TEST_F(StartUpTest, LinkedSubDirectoryLeavesTheConfigDirectoryCurrent) {
 }
 #endif
 
+// A host that names its directory relative to the current one: start-up
+// ends in that directory, and reads the list from its Corvalith folder.
+TEST_F(StartUpTest, RelativeDirectoryIsEnteredAndLeftCurrent) {
+  test_support::MakeDirectory(dir / "cfg\\Corvalith");
+  test_support::WriteBytes(dir / "cfg\\Corvalith\\Corvalith.ini",
+                           test_support::CrLf({"Corvalith v1.01 INI", "2", "random", "0", "a.txt", "b.txt"}));
+  struct Case {
+    const char* from;  // where the host stands, under the temporary directory
+    const char* configDirectory;
+  };
+  for (const Case& c : {Case{"cfg", "."}, Case{"", "cfg"}}) {
+    SCOPED_TRACE(c.configDirectory);
+    ResetSignatureState();
+    ASSERT_TRUE(fake.ChangeDirectory(std::string(c.from).empty() ? dir.path() : dir / c.from));
+    StartUp(c.configDirectory);
+    EXPECT_EQ(test_support::CurrentDirectory(), test_support::NativePath(dir / "cfg"));
+    EXPECT_EQ(SignatureList.files, std::optional<std::vector<std::string>>({"a.txt", "b.txt"}));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(configDir, c.configDirectory);
+  }
+  ASSERT_TRUE(fake.ChangeDirectory(dir.path()));
+}
+
 TEST_F(StartUpTest, UnusableDirectoryFallsBackToTheSystemDirectory) {
   test_support::TempDir system;
   test_support::MakeDirectory(system / "Corvalith");

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/platform.hpp"
@@ -10,6 +11,15 @@
 namespace corvalith::platform {
 
 bool Platform::ChangeDirectory(const std::string& path) { return chdir(ToNativePath(path).c_str()) == 0; }
+
+std::string Platform::CurrentDirectory() {
+  std::string path(4096, '\0');
+  for (;;) {
+    if (getcwd(&path[0], path.size()) != nullptr) return path.c_str();
+    if (errno != ERANGE) return std::string();
+    path.resize(path.size() * 2);
+  }
+}
 
 bool Platform::MakeDirectory(const std::string& path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }
 

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -6,9 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "platform/posix/paths.hpp"
+#include "platform/temporary_names.hpp"
 
 namespace corvalith::platform {
 
@@ -64,6 +67,14 @@ class PosixLock final : public Lock {
  public:
   explicit PosixLock(int fd) : fd_(fd) {}
   ~PosixLock() override { close(fd_); }  // closing the last descriptor gives the lock up
+
+  LockAttempt TryTake() override {
+    for (;;) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return LockAttempt::kTaken;
+      if (errno == EWOULDBLOCK) return LockAttempt::kBusy;
+      if (errno != EINTR) return LockAttempt::kUnavailable;
+    }
+  }
 
  private:
   int fd_;
@@ -155,13 +166,14 @@ SaveTarget Platform::InspectSaveTarget(const std::string& path) {
   return SaveTarget::kReplaceable;
 }
 
-std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                std::string& tempPath) {
   static std::atomic<unsigned> made{0};
   const std::string target = FollowLinks(ToNativePath(path));
   struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists = stat(ToNativePath(permissionsOf).c_str(), &old) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = target + "." + std::to_string(getpid()) + "-" + std::to_string(made++) + ".tmp";
+    std::string name = TemporaryName(target, static_cast<unsigned long>(getpid()), made++);
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return nullptr;
@@ -182,6 +194,22 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::st
   return nullptr;
 }
 
+void Platform::RemoveTemporaries(const std::string& path) {
+  const std::string target = FollowLinks(ToNativePath(path));
+  const std::string directory = DirectoryOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    if (IsTemporaryName(entry->d_name, base)) stale.push_back(directory + "/" + entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) unlink(name.c_str());
+  if (!stale.empty()) SyncDirectory(directory);
+}
+
 ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
   const std::string target = FollowLinks(ToNativePath(to));
   if (rename(ToNativePath(from).c_str(), target.c_str()) != 0) return ReplaceResult::kFailed;
@@ -190,22 +218,19 @@ ReplaceResult Platform::Replace(const std::string& from, const std::string& to) 
   return ReplaceResult::kDone;
 }
 
-std::unique_ptr<Lock> Platform::LockExclusive(const std::string& path) {
+std::unique_ptr<Lock> Platform::OpenLock(const std::string& path) {
   std::string native = ToNativePath(path);
   int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only directory may still hold it
   if (fd < 0) return nullptr;
-  int result;
-  do {
-    result = flock(fd, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    close(fd);
-    return nullptr;
-  }
   return std::make_unique<PosixLock>(fd);
 }
 
-bool Platform::Remove(const std::string& path) { return unlink(ToNativePath(path).c_str()) == 0; }
+bool Platform::Remove(const std::string& path) {
+  const std::string native = ToNativePath(path);
+  if (unlink(native.c_str()) != 0) return false;
+  SyncDirectory(DirectoryOf(native));
+  return true;
+}
 
 }  // namespace corvalith::platform

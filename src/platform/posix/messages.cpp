@@ -38,13 +38,17 @@ std::string FromWindows1252(const char* text) {
   return out;
 }
 
-}  // namespace
-
-// No window system is assumed here: the message is one line on standard error.
-void Platform::ShowMessage(const char* text) {
+void WriteLine(const char* text) {
   std::string line = FromWindows1252(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
+
+}  // namespace
+
+// No window system is assumed here: the message is one line on standard error.
+void Platform::ShowMessage(const char* text) { WriteLine(text); }
+
+void Platform::Notice(const char* text) { WriteLine(text); }
 
 }  // namespace corvalith::platform

@@ -7,6 +7,16 @@ namespace corvalith::platform {
 
 bool Platform::ChangeDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
 
+std::string Platform::CurrentDirectory() {
+  DWORD size = GetCurrentDirectoryA(0, nullptr);
+  if (size == 0) return std::string();
+  std::string path(size, '\0');
+  DWORD length = GetCurrentDirectoryA(size, &path[0]);
+  if (length == 0 || length >= size) return std::string();
+  path.resize(length);
+  return path;
+}
+
 bool Platform::MakeDirectory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
 
 std::string Platform::SystemDirectory() {

@@ -1,8 +1,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/temporary_names.hpp"
+#include "platform/win32/wide_paths.hpp"
 
 namespace corvalith::platform {
 
@@ -59,6 +63,15 @@ class Win32Lock final : public Lock {
   explicit Win32Lock(HANDLE handle) : handle_(handle) {}
   ~Win32Lock() override { CloseHandle(handle_); }  // closing the handle gives the lock up
 
+  LockAttempt TryTake() override {
+    OVERLAPPED whole{};
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+      return LockAttempt::kTaken;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING ? LockAttempt::kBusy
+                                                                                        : LockAttempt::kUnavailable;
+  }
+
  private:
   HANDLE handle_;
 };
@@ -77,13 +90,30 @@ DWORD Disposition(OpenMode mode) {
   return OPEN_EXISTING;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// What a directory sync is on Windows: the directory's own buffers flushed,
+// so that a name removed from it stays removed after a power cut. Not every
+// file system allows it; the removal itself is done either way.
+void FlushDirectory(const std::string& directory) {
+  HANDLE handle = CreateFileW(WidePath(directory).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(handle);
+  CloseHandle(handle);
+}
+
 }  // namespace
 
 std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, OpenError* error) {
   bool writing = mode == OpenMode::kWriteTruncate || mode == OpenMode::kWriteExisting;
   DWORD access = writing ? GENERIC_WRITE : GENERIC_READ;
-  HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, Disposition(mode),
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              Disposition(mode), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (error != nullptr) {
@@ -96,15 +126,15 @@ std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, Ope
 }
 
 SaveTarget Platform::InspectSaveTarget(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? SaveTarget::kMissing : SaveTarget::kReadOnly;
   }
   if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return SaveTarget::kReadOnly;
   // A new file in its place would leave the other names with the old list.
-  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info;
     bool linked = GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
@@ -114,17 +144,21 @@ SaveTarget Platform::InspectSaveTarget(const std::string& path) {
   return SaveTarget::kReplaceable;
 }
 
-std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::string& tempPath) {
+std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const std::string& permissionsOf,
+                                                std::string& tempPath) {
   static std::atomic<unsigned> made{0};
-  // The new file takes over the old one's hidden, system and archive marks.
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  // The new file takes over the hidden, system and archive marks.
+  DWORD attributes = GetFileAttributesW(WidePath(permissionsOf).c_str());
   DWORD kept = attributes == INVALID_FILE_ATTRIBUTES
                    ? FILE_ATTRIBUTE_NORMAL
                    : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
   if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
+  // Beside the file a symbolic link leads to, which is where the list goes.
+  const std::string target = FinalPath(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++) + ".tmp";
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, kept, nullptr);
+    std::string name = TemporaryName(target, GetCurrentProcessId(), made++);
+    HANDLE handle =
+        CreateFileW(WidePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, kept, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD code = GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
@@ -136,8 +170,28 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, std::st
   return nullptr;
 }
 
+void Platform::RemoveTemporaries(const std::string& path) {
+  const std::string target = FinalPath(path);
+  const std::string directory = DirectoryOf(target);
+  const size_t slash = target.find_last_of("\\/");
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WidePath(target + ".*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> stale;
+  do {
+    std::string name;
+    if (ToAnsi(found.cFileName, name) && IsTemporaryName(name, base)) stale.push_back(directory + "\\" + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& name : stale) DeleteFileW(WidePath(name).c_str());
+  if (!stale.empty()) FlushDirectory(directory);
+}
+
 ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+  // Onto the file a symbolic link leads to: the link stays a link.
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(FinalPath(to)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
     return ReplaceResult::kDone;
   }
   // A program that holds the file open without delete sharing (the C
@@ -148,23 +202,23 @@ ReplaceResult Platform::Replace(const std::string& from, const std::string& to) 
                                                                         : ReplaceResult::kFailed;
 }
 
-std::unique_ptr<Lock> Platform::LockExclusive(const std::string& path) {
+std::unique_ptr<Lock> Platform::OpenLock(const std::string& path) {
+  const std::wstring wide = WidePath(path);
   HANDLE handle =
-      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  OVERLAPPED whole{};
-  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-    CloseHandle(handle);
-    return nullptr;
-  }
   return std::make_unique<Win32Lock>(handle);
 }
 
-bool Platform::Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool Platform::Remove(const std::string& path) {
+  if (!DeleteFileW(WidePath(path).c_str())) return false;
+  FlushDirectory(DirectoryOf(path));
+  return true;
+}
 
 }  // namespace corvalith::platform

@@ -4,9 +4,9 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
-#include "core/list_box_rows.hpp"
 #include "core/resource_ids.h"
 #include "core/signature_list.hpp"
 #include "platform/win32_module.hpp"
@@ -22,6 +22,16 @@ namespace ids = dialog_ids;
 // Windows' own.
 static_assert(IDOK == ids::kOk && IDCANCEL == ids::kCancel, "OK and Cancel are the system's ids 1 and 2");
 
+// The bytes by which `locale` orders `text` ignoring letter case: two keys
+// compare, byte by byte, as the two texts do by the locale's rules.
+std::string SortKey(LCID locale, const std::string& text) {
+  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  int size = LCMapStringA(locale, flags, text.c_str(), -1, nullptr, 0);
+  if (size <= 0) return text;
+  std::string key(static_cast<size_t>(size), '\0');
+  LCMapStringA(locale, flags, text.c_str(), -1, &key[0], size);
+  return key;
+}
 constexpr size_t kPathBuffer = kMaxEntryLength + 1;  // a list entry and its NUL
 
 class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
@@ -71,23 +81,31 @@ class Win32Toolkit final : public DialogToolkit, private win32::DialogWindow {
 
   // A list box's own sorted insert compares each new row with a dozen or so
   // others by the locale's rules, which takes seconds for 100,000 rows under
-  // Wine. Filling an empty list, the rows are sorted here once, by the order
-  // every toolkit of ours keeps, and each is put at the end; later rows go
-  // in by the list box's own insert. The storage is set aside once, and the
-  // list is drawn once, when it is full.
+  // Wine. Filling an empty list, the rows are sorted here once, in the list
+  // box's own order: by the sort keys of its locale, letter case ignored, as
+  // its comparison goes (hyphens, apostrophes and accents weigh as the
+  // locale says, not as their bytes), equal rows in the order they came. Each
+  // is then put at the end; later rows go in by the list box's own insert.
+  // The storage is set aside once, and the list is drawn once, when it is
+  // full.
   void AddRows(const std::vector<std::string>& texts) override {
     if (RowCount() > 0) {
       for (const std::string& text : texts) AddRow(text);
       return;
     }
-    std::vector<std::string> sorted = texts;
-    std::stable_sort(sorted.begin(), sorted.end(), RowSortsBefore);
+    const LCID locale = static_cast<LCID>(List(LB_GETLOCALE, 0, 0));
+    std::vector<std::pair<std::string, const std::string*>> keyed;
+    keyed.reserve(texts.size());
     size_t bytes = 0;
-    for (const std::string& text : sorted) bytes += text.size() + 1;
-    List(LB_INITSTORAGE, static_cast<WPARAM>(sorted.size()), static_cast<LPARAM>(bytes));
+    for (const std::string& text : texts) {
+      keyed.emplace_back(SortKey(locale, text), &text);
+      bytes += text.size() + 1;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    List(LB_INITSTORAGE, static_cast<WPARAM>(keyed.size()), static_cast<LPARAM>(bytes));
     List(WM_SETREDRAW, FALSE, 0);
-    for (const std::string& text : sorted) {
-      List(LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    for (const auto& row : keyed) {
+      List(LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row.second->c_str()));
     }
     List(WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
