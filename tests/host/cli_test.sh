@@ -32,7 +32,7 @@ config=$(path "$work/config")
 # Help on every command, -h and --help alike, before anything is loaded.
 # (sendmail's -h is PROGRAM's: sendmail_test.sh.)
 for words in "--help" "-h" "info --help" "info -h" "config --help" "config -h" "translate --help" "translate -h" \
-             "translate --help IN OUT" "sendmail --help"; do
+             "translate --help IN OUT" "sendmail --help" "signature --help" "signature -h"; do
   # shellcheck disable=SC2086 # the words are split on purpose
   exit_is "$words" 0 "$(run --config-dir "$config" $words </dev/null)"
   grep -q '^usage: corvalith-host' "$work/out" || fail "$words: no help text"

@@ -28,12 +28,13 @@ out_empty() { [ ! -s "$work/out" ] || fail "stdout is not empty"; }
 absent() { [ ! -e "$1" ] && [ ! -L "$1" ] || fail "$1 exists"; }
 empty_file() { [ -f "$1" ] && [ ! -s "$1" ] || fail "$1 is not an empty file"; }
 nothing_in() { [ -z "$(ls -A "$1")" ] || fail "$1 holds $(ls -A "$1")"; }
-# Natively the host's temporary directories go to TMPDIR; Wine takes the
+# Natively the host's temporary files go to TMPDIR; Wine takes the
 # prefix's own Temp folder whatever the environment says, and the host's
-# directories there are corvalith-PID-...
+# files there are corvalith-PID-... (sendmail's directories) and
+# corvalith.PID-N.tmp.
 no_temp_left() {
   if [ -z "$emulator" ]; then nothing_in "$work/tmp"; return; fi
-  left=$(ls -d "$wine_temp"/corvalith-[0-9]* 2>/dev/null)
+  left=$(ls -d "$wine_temp"/corvalith-[0-9]* "$wine_temp"/corvalith.[0-9]*.tmp 2>/dev/null)
   [ -z "$left" ] || fail "left behind: $left"
 }
 
@@ -119,7 +120,7 @@ absent "$work/run/o.eml"
 run "translate a file" 0 /dev/null --config-dir "$config" translate m.eml o.eml
 same "$work/run/o.eml" "$work/m.want"
 out_empty
-# A plain OUT is written by the plug-in itself: what stood there before,
+# A plain OUT is replaced by a new file, whole: what stood there before,
 # longer than the translation, is gone; a link stays and its target gets it.
 head -c 100000 /dev/zero >"$work/run/o.eml"
 run "OUT longer before" 0 /dev/null --config-dir "$config" translate m.eml o.eml
@@ -130,6 +131,21 @@ run "OUT a symbolic link" 0 /dev/null --config-dir "$config" translate m.eml lin
 [ -L "$work/run/link.eml" ] || fail "the link was replaced"
 same "$work/run/o.eml" "$work/m.want"
 rm "$work/run/link.eml"
+[ "$(ls -A "$work/run")" = "$(printf 'bad.eml\nm.eml\no.eml')" ] || fail "left beside OUT: $(ls -A "$work/run")"
+if [ -z "$emulator" ]; then
+  # The new file keeps OUT's mode; one its owner made read-only is refused
+  # and left alone, even for root.
+  chmod 640 "$work/run/o.eml"
+  run "OUT's mode kept" 0 /dev/null --config-dir "$config" translate --lf m.eml o.eml
+  [ "$(stat -c %a "$work/run/o.eml")" = 640 ] || fail "mode $(stat -c %a "$work/run/o.eml"), not 640"
+  printf 'kept\n' >"$work/kept"
+  cp "$work/kept" "$work/run/o.eml"
+  chmod 444 "$work/run/o.eml"
+  run "OUT read-only" 6 /dev/null --config-dir "$config" translate m.eml o.eml
+  err_is "corvalith-host: cannot write o.eml: Permission denied"
+  same "$work/run/o.eml" "$work/kept"
+  rm -f "$work/run/o.eml"
+fi
 run "--lf" 0 /dev/null --config-dir "$config" translate --lf m.eml o.eml
 same "$work/run/o.eml" "$work/m.want-lf"
 # The host copies in 64 KiB chunks: the first ends with the CR of a CR LF
@@ -147,9 +163,14 @@ printf '\r' >>"$work/config-cr/Corvalith/home.txt"
 { cat "$work/m.want-lf"; printf '\r'; } >"$work/m.want-lf-cr"
 run "--lf, a lone CR last" 0 /dev/null --config-dir "$(path "$work/config-cr")" translate --lf m.eml o.eml
 same "$work/run/o.eml" "$work/m.want-lf-cr"
+# A failure leaves OUT as it was, or as it was not.
+printf 'before\n' >"$work/before"
+cp "$work/before" "$work/run/o.eml"
 run "failure without --pass-through" 11 /dev/null --config-dir "$config" translate bad.eml o.eml
 err_is "corvalith-host: translation failed: 1 (failed)"
-empty_file "$work/run/o.eml"
+same "$work/run/o.eml" "$work/before"
+run "failure, OUT new" 11 /dev/null --config-dir "$config" translate bad.eml new.eml
+absent "$work/run/new.eml"
 run "failure with --pass-through" 11 /dev/null --config-dir "$config" translate --pass-through bad.eml o.eml
 err_is "corvalith-host: translation failed: 1 (failed)"
 same "$work/run/o.eml" "$work/bad.orig"
@@ -163,6 +184,30 @@ run "pipeline failure without it" 11 "$work/bad.orig" --config-dir "$config" tra
 out_empty
 run "pipeline" 0 "$work/m.orig" --config-dir "$config" translate - -
 out_is "$work/m.want"
+no_temp_left
+
+# signature: what the next translation adds, with LF line ends: one of the
+# list's signatures, exactly (which one is the turn's business).
+run "signature" 0 /dev/null --config-dir "$config" signature
+signed=""
+for entry in work.txt home.txt short.txt; do
+  tr -d '\r' <"$work/config/Corvalith/$entry" >"$work/signature.want"
+  cmp -s "$work/out" "$work/signature.want" && signed="$entry"
+done
+[ -n "$signed" ] || fail "printed none of the list's signatures: $(od -c "$work/out" | head -3)"
+no_temp_left
+run "signature with an operand" 2 /dev/null --config-dir "$config" signature extra
+err_is "corvalith-host: signature takes no arguments; usage: corvalith-host [OPTIONS] signature"
+# An empty list gives the empty signature; a signature file that cannot
+# open, the plug-in's own reply.
+mkdir -p "$work/no-list/Corvalith" "$work/lost/Corvalith"
+printf 'Corvalith v1.01 INI\r\n0\r\nrandom\r\n0\r\n' >"$work/no-list/Corvalith/Corvalith.ini"
+run "signature of an empty list" 0 /dev/null --config-dir "$(path "$work/no-list")" signature
+out_empty
+printf 'Corvalith v1.01 INI\r\n1\r\nrandom\r\n0\r\nC:\\no-such-dir\\sig.txt\r\n' >"$work/lost/Corvalith/Corvalith.ini"
+run "signature that cannot open" 15 /dev/null --config-dir "$(path "$work/lost")" signature
+err_is "corvalith-host: translation failed: 5 (a file did not open): Corvalith: Bad file name. (code 384)"
+out_empty
 no_temp_left
 
 # A bad OUT is named with the cause.
@@ -215,28 +260,45 @@ if [ -z "$emulator" ]; then
   # No temporary directory to be had: the input to save, or the output to
   # copy, is refused with the cause, before the plug-in runs.
   TMPDIR="$work/no-such-tmp"
+  cp "$work/before" "$work/run/o.eml"
   run "no TMPDIR for the input" 6 "$work/m.orig" --config-dir "$config" translate - o.eml
-  err_has "corvalith-host: cannot make a temporary directory: "
+  err_is "corvalith-host: cannot make a temporary file in $work/no-such-tmp: No such file or directory"
+  same "$work/run/o.eml" "$work/before"
   run "no TMPDIR for the output" 6 /dev/null --config-dir "$config" translate m.eml -
-  err_has "corvalith-host: cannot make a temporary directory: "
+  err_is "corvalith-host: cannot make a temporary file in $work/no-such-tmp: No such file or directory"
+  out_empty
+  run "no TMPDIR for the signature" 6 /dev/null --config-dir "$config" signature
+  err_is "corvalith-host: cannot make a temporary file in $work/no-such-tmp: No such file or directory"
   out_empty
   TMPDIR="$work/tmp"
 
-  # A signal while the host waits for standard input: the temporary
-  # directory is made by then, and must be gone afterwards.
-  for signal in TERM INT HUP; do
+  # wait_for_scratch PID: until the host holds a file in TMPDIR, which has
+  # no name there (O_TMPFILE shows as "#INODE (deleted)").
+  wait_for_scratch() {
+    for _ in $(seq 100); do
+      ls -l "/proc/$1/fd" 2>/dev/null | grep -qF -- "-> $work/tmp/" && return 0
+      sleep 0.05
+    done
+    fail "the host holds no file in TMPDIR"
+  }
+
+  # Any signal while the host waits for standard input, SIGKILL and the
+  # ones no handler is set for included: its copy of the message, open in
+  # TMPDIR the whole time, never had a name there to leave behind.
+  for signal in TERM INT HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ KILL; do
     case_name="SIG$signal"
     rm -f "$work/fifo" && mkfifo "$work/fifo"
-    # A shell starts a background job with SIGINT ignored; the host keeps
-    # what it was given, so the job gets the default back.
-    env --default-signal=INT "$host" --config-dir "$work/config" translate - - <"$work/fifo" >/dev/null 2>"$work/err" &
+    # A shell starts a background job with SIGINT and SIGQUIT ignored; the
+    # host keeps what it was given, so the job gets the default back.
+    env --default-signal=INT,QUIT "$host" --config-dir "$work/config" translate - - <"$work/fifo" >/dev/null \
+      2>"$work/err" &
     pid=$!
     exec 3>"$work/fifo"
     printf 'Subject: partial\r\n' >&3
-    for _ in $(seq 100); do [ -n "$(ls -A "$work/tmp")" ] && break; sleep 0.05; done
-    [ -n "$(ls -A "$work/tmp")" ] || fail "no temporary directory was made"
+    wait_for_scratch "$pid"
+    nothing_in "$work/tmp"
     kill -"$signal" "$pid"
-    wait "$pid"
+    wait "$pid" 2>/dev/null
     status=$?
     exec 3>&-
     [ "$status" -gt 128 ] || fail "exit $status, not killed by the signal"
@@ -244,15 +306,14 @@ if [ -z "$emulator" ]; then
   done
 
   # Started with SIGHUP ignored (nohup), the host keeps it ignored: a hang-up
-  # while it waits for its input, with the temporary directory made, ends
-  # nothing.
+  # while it waits for its input ends nothing.
   case_name="SIGHUP under nohup"
   rm -f "$work/fifo" && mkfifo "$work/fifo"
   env --ignore-signal=HUP "$host" --config-dir "$work/config" translate - - <"$work/fifo" >"$work/out" 2>"$work/err" &
   pid=$!
   exec 3>"$work/fifo"
   head -c 20 "$work/m.orig" >&3
-  for _ in $(seq 100); do [ -n "$(ls -A "$work/tmp")" ] && break; sleep 0.05; done
+  wait_for_scratch "$pid"
   kill -HUP "$pid"
   sleep 0.2
   tail -c +21 "$work/m.orig" >&3
@@ -263,15 +324,42 @@ if [ -z "$emulator" ]; then
   out_is "$work/m.want"
   nothing_in "$work/tmp"
 
-  # A signal the moment the temporary directory exists (a preloaded
+  # A signal the moment sendmail's temporary directory exists (a preloaded
   # mkdtemp raises it): held until the handler is armed, it still finds
   # the directory to remove.
   case_name="SIGTERM as the temporary directory is made"
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$SIGNAL_AFTER_MKDTEMP" \
-    "$host" --config-dir "$work/config" translate - - <"$work/m.orig" >/dev/null 2>"$work/err"
+    "$host" --config-dir "$work/config" sendmail --sendmail=true <"$work/m.orig" >/dev/null 2>"$work/err"
   status=$?
   [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
   nothing_in "$work/tmp"
+
+  # SIGKILL just before the new file takes OUT's place (a preloaded rename
+  # sends it), while it has a second name beside OUT: the rename, in a
+  # process of its own that the kill does not reach, still puts OUT whole
+  # in place, and no name stays behind. It ends a moment after the host.
+  case_name="SIGKILL as OUT is replaced"
+  mkdir "$work/beside"
+  cp "$work/before" "$work/beside/o.eml"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$KILL_BEFORE_RENAME" \
+    "$host" --config-dir "$work/config" translate "$work/m.orig" "$work/beside/o.eml" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 137 ] || fail "exit $status, not killed by SIGKILL"
+  for _ in $(seq 100); do cmp -s "$work/beside/o.eml" "$work/m.want" && break; sleep 0.02; done
+  same "$work/beside/o.eml" "$work/m.want"
+  [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
+
+  # SIGTERM to the host's whole process group at that moment, as Ctrl-C
+  # sends SIGINT: held by both until the rename is done.
+  case_name="SIGTERM to the group as OUT is replaced"
+  cp "$work/before" "$work/beside/o.eml"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$KILL_BEFORE_RENAME" \
+    KILL_BEFORE_RENAME_GROUP=1 setsid -w "$host" --config-dir "$work/config" translate "$work/m.orig" \
+    "$work/beside/o.eml" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 143 ] || fail "exit $status, not ended by SIGTERM"
+  same "$work/beside/o.eml" "$work/m.want"
+  [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
 
   # SIGPIPE: the reader goes away after the first byte of a large output.
   case_name="SIGPIPE"
@@ -287,7 +375,7 @@ if [ -z "$emulator" ]; then
     pid=$!
     sleep "$(awk "BEGIN { printf \"%.3f\", ($round % 13) * 0.002 }")"
     kill -TERM "$pid" 2>/dev/null
-    wait "$pid"
+    wait "$pid" 2>/dev/null
     [ -z "$(ls -A "$work/tmp")" ] || { fail "round $round left $(ls -A "$work/tmp")"; break; }
   done
 fi

@@ -47,11 +47,14 @@ expect_error "message that cannot open" 6 '^corvalith-host: cannot open .*in.eml
 # A signature file in a directory that does not exist: the plug-in's own reply.
 mkdir -p "$work/lost/Corvalith"
 printf 'Corvalith v1.01 INI\r\n1\r\nrandom\r\n0\r\nC:\\no-such-dir\\sig.txt\r\n' >"$work/lost/Corvalith/Corvalith.ini"
+printf 'before\r\n' >"$work/before"
+cp "$work/before" "$work/bad.out"
 run_host --config-dir "$(path "$work/lost")" translate "$(path "$examples/messages/plain.eml")" \
   "$(path "$work/bad.out")" >"$work/out" 2>"$work/err"
 expect_error "signature that cannot open" 15 \
   '^corvalith-host: translation failed: 5 .*: Corvalith: Bad file name\. (code 384)$' $?
-[ -f "$work/bad.out" ] && [ ! -s "$work/bad.out" ] || fail "the output of a failed translation is not empty"
+# OUT is written whole or not at all.
+same "$work/bad.out" "$work/before"
 
 printf 'Subject: how to\r\n\r\nWrite boundary="x" in the header.\r\n' >"$work/malformed.eml"
 run_host --config-dir "$config" translate - "$(path "$work/malformed.out")" <"$work/malformed.eml" \

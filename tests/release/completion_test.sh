@@ -29,7 +29,7 @@ completes() {
 }
 
 completes "translate" tr
-completes "config info sendmail translate" ""
+completes "config info sendmail signature translate" ""
 completes "config" c
 completes "--help --lf --pass-through" translate --
 completes "--crlf --help --sendmail=" sendmail --

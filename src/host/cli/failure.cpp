@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/os/os.hpp"
+
 namespace corvalith::host {
 
 Failure UsageFailure(const std::string& problem, const Command* command) {
@@ -15,6 +17,10 @@ Failure FileFailure(const std::string& what) { return {kExitHostFile, what}; }
 Failure FileFailure(const std::string& what, std::error_code cause) {
   return {kExitHostFile, what + ": " + cause.message()};
 }
+
+std::string TemporaryFileName() { return "a temporary file in " + os::TemporaryDirectory(); }
+
+Failure CannotMakeTemporary(std::error_code cause) { return FileFailure("cannot make " + TemporaryFileName(), cause); }
 
 int Report(const Failure& failure) {
   std::fprintf(stderr, "corvalith-host: %s\n", failure.what.c_str());

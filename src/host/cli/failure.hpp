@@ -23,6 +23,12 @@ Failure UsageFailure(const std::string& problem, const Command* command = nullpt
 Failure FileFailure(const std::string& what);
 Failure FileFailure(const std::string& what, std::error_code cause);
 
+// "a temporary file in DIR": how a failure names the run's scratch files,
+// whose own paths (/proc/self/fd/N) would tell the user nothing.
+std::string TemporaryFileName();
+// "cannot make a temporary file in DIR: cause"; kExitHostFile.
+Failure CannotMakeTemporary(std::error_code cause);
+
 // Says `failure` and gives its exit status.
 int Report(const Failure& failure);
 

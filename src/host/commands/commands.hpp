@@ -10,5 +10,6 @@ extern const Command kInfoCommand;
 extern const Command kConfigCommand;
 extern const Command kTranslateCommand;
 extern const Command kSendmailCommand;
+extern const Command kSignatureCommand;
 
 }  // namespace corvalith::host

@@ -1,9 +1,13 @@
 // `translate IN OUT`: the plug-in's main job from a shell, or in a mail
 // pipeline with `-` for standard input and output. The plug-in works on
 // paths and empties its output before it reads, so the host first learns
-// what IN and OUT are, plans from that alone, and then runs the plan.
+// what IN and OUT are, plans from that alone, and then runs the plan. OUT
+// is written whole or not at all.
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/commands/commands.hpp"
@@ -18,7 +22,8 @@ namespace {
 // The lines under the command in the help text.
 const char kHelp[] =
     "add a signature to the message IN, writing OUT (- for standard input or\n"
-    "output); IN and OUT must be different files\n"
+    "output); IN and OUT must be different files. A file OUT is replaced whole\n"
+    "once the result is complete, or left as it was\n"
     "  --pass-through  when the translation fails, OUT gets the message unchanged\n"
     "  --lf            end the output's lines with LF (the plug-in writes CR LF)";
 
@@ -35,14 +40,15 @@ struct Facts {
 // What the run does.
 struct Plan {
   // IN cannot be measured or read twice (standard input, a pipe, a FIFO, a
-  // terminal: `<(...)`, /dev/stdin): it is saved to the temporary directory
-  // first, so that nothing of it is lost, and a directory fails there.
+  // terminal: `<(...)`, /dev/stdin): it is saved to a nameless file first,
+  // so that nothing of it is lost, and a directory fails there.
   bool saveInput;
-  // The plug-in writes a plain OUT that takes its line ends as they are
-  // itself: a large message then crosses memory once, not twice. Anything
-  // else (a pipe, a device, --lf) gets a copy of the plug-in's output.
-  bool direct;
-  bool tempDir;  // either of the above needs the temporary directory
+  // OUT is a plain file (or nothing yet): the result is made in a new file
+  // beside it, which takes its place in one step once it is whole, so that
+  // a failure or a kill at any moment leaves OUT as it was. Anything else
+  // (standard output, a pipe, a device) cannot be taken back: the result is
+  // made in a nameless file and copied to it once whole.
+  bool replaceOut;
   LineEnds lineEnds;
   bool passThrough;  // on a failure, OUT gets the message unchanged
 };
@@ -50,8 +56,7 @@ struct Plan {
 Plan MakePlan(const Facts& facts) {
   Plan plan{};
   plan.saveInput = facts.fromStdin || !facts.inputIsPlain;
-  plan.direct = !facts.toStdout && !facts.lf && facts.outputIsPlain;
-  plan.tempDir = plan.saveInput || !plan.direct;
+  plan.replaceOut = !facts.toStdout && facts.outputIsPlain;
   plan.lineEnds = facts.lf ? LineEnds::kLf : LineEnds::kAsTheyAre;
   plan.passThrough = facts.passThrough;
   return plan;
@@ -71,72 +76,101 @@ struct Run {
   std::string out;
   std::string outName;  // for messages: OUT, or "standard output"
   InputFile input;
-  std::FILE* output = nullptr;
-  os::PrivateTempDir temp;
-  std::string message;     // what the plug-in reads
-  std::string translated;  // what it writes
+  std::FILE* output = nullptr;  // OUT when it is not replaced
+  os::NamelessFile savedInput;
+  os::NamelessFile result;  // what the plug-in writes
+  std::string message;      // what it reads
+  std::string resultName;   // for messages: OUT, or the temporary file
 };
 
-Failure CannotWrite(const std::string& name) { return FileFailure("cannot write " + name, os::LastError()); }
+Failure CannotWrite(const std::string& name, std::error_code cause) {
+  return FileFailure("cannot write " + name, cause);
+}
 
-// Makes what the plan needs before the plug-in runs: the temporary
-// directory, the saved input, OUT created or emptied (as the plug-in does
-// with its output), in that order, so that each failure leaves OUT alone
-// for as long as it can.
+// Makes what the plan needs before the plug-in runs: the saved input, the
+// file for the result, and a streamed OUT opened, in that order, so that
+// each failure leaves OUT alone for as long as it can.
 std::optional<Failure> Prepare(const Plan& plan, Run& run) {
   std::string why;
-  if (plan.tempDir) {
-    if (std::error_code cause = run.temp.Make()) {
-      return FileFailure("cannot make a temporary directory: " + run.temp.base(), cause);
-    }
-  }
   if (plan.saveInput) {
-    run.message = run.temp.File("message.eml");
+    if (std::error_code cause = run.savedInput.OpenNamelessFileIn(os::TemporaryDirectory())) {
+      return CannotMakeTemporary(cause);
+    }
+    run.message = run.savedInput.path();
     const std::string inName = run.input.get() == stdin ? "standard input" : run.in;
-    if (!SaveStream(run.input.get(), inName, run.message, LineEnds::kAsTheyAre, why)) return FileFailure(why);
+    std::FILE* saved = std::fopen(run.message.c_str(), "wb");
+    if (saved == nullptr) return CannotMakeTemporary(os::LastError());
+    const std::string savedName = TemporaryFileName();
+    bool ok = CopyNamed(run.input.get(), inName, saved, savedName, LineEnds::kAsTheyAre, why);
+    if (std::fclose(saved) != 0 && ok) return CannotWrite(savedName, os::LastError());
+    if (!ok) return FileFailure(why);
   } else {
     run.message = os::AbsolutePath(run.in);
   }
   run.input.reset();
-  run.output = run.out == "-" ? stdout : std::fopen(run.out.c_str(), "wb");
-  if (run.output == nullptr) return CannotWrite(run.out);
-  if (plan.direct) {
-    const bool closed = std::fclose(run.output) == 0;
-    run.output = nullptr;
-    if (!closed) return CannotWrite(run.out);
+  if (plan.replaceOut) {
+    if (std::error_code cause = run.result.OpenToReplace(run.out)) return CannotWrite(run.out, cause);
+    run.resultName = run.out;
+    return std::nullopt;
   }
-  run.translated = plan.direct ? os::AbsolutePath(run.out) : run.temp.File("translated.eml");
+  if (std::error_code cause = run.result.OpenNamelessFileIn(os::TemporaryDirectory())) {
+    return CannotMakeTemporary(cause);
+  }
+  run.resultName = TemporaryFileName();
+  run.output = run.out == "-" ? stdout : std::fopen(run.out.c_str(), "wb");
+  if (run.output == nullptr) return CannotWrite(run.out, os::LastError());
   return std::nullopt;
 }
 
-// After a failed translation: OUT emptied again, whatever the plug-in left
-// in it, or given the message unchanged.
-std::optional<Failure> Recover(const Plan& plan, Run& run) {
-  if (plan.direct) run.output = std::fopen(run.translated.c_str(), "wb");
-  if (run.output == nullptr) return CannotWrite(run.out);
+// Gives OUT the file at `from` (the result, or the message passed
+// through): the result put in OUT's place, or copied to the stream.
+std::optional<Failure> Deliver(const Plan& plan, Run& run, const std::string& from, LineEnds lineEnds) {
   std::string why;
-  if (plan.passThrough && !CopyFileTo(run.message, run.output, run.outName, LineEnds::kAsTheyAre, why)) {
+  if (!plan.replaceOut) {
+    if (!CopyFileTo(from, run.output, run.outName, lineEnds, why)) return FileFailure(why);
+    return std::nullopt;
+  }
+  if (from != run.result.path()) {
+    std::FILE* to = std::fopen(run.result.path().c_str(), "wb");
+    if (to == nullptr) return CannotWrite(run.out, os::LastError());
+    bool ok = CopyFileTo(from, to, run.out, lineEnds, why);
+    if (std::fclose(to) != 0 && ok) return CannotWrite(run.out, os::LastError());
+    if (!ok) return FileFailure(why);
+  } else if (lineEnds == LineEnds::kLf && !MakeLinesLfInPlace(from, run.out, why)) {
     return FileFailure(why);
   }
+  if (std::error_code cause = run.result.ReplaceTarget()) return CannotWrite(run.out, cause);
+  return std::nullopt;
+}
+
+// The plug-in says only "failed" when its own write failed: a result file
+// without room for the message names the file and the cause instead.
+std::optional<Failure> FullDisk(const TranslateReply& reply, Run& run) {
+  if (reply.result != kEmsFailed || !reply.message.empty()) return std::nullopt;
+  std::error_code unmeasured;
+  const uintmax_t size = std::filesystem::file_size(run.message, unmeasured);
+  if (unmeasured) return std::nullopt;
+  if (std::error_code cause = run.result.CheckRoomFor(size)) return CannotWrite(run.resultName, cause);
   return std::nullopt;
 }
 
 // Translates, and gives OUT what it is to hold; the exit status.
 int Execute(const Plan& plan, const Options& options, const EntryPoints& ems, Run& run) {
-  TranslateReply reply = TranslateFile(ems, options.configDir, run.message, run.translated);
+  TranslateReply reply = TranslateFile(ems, options.configDir, run.message, run.result.path());
   int status = kExitOk;
   std::optional<Failure> written;
-  std::string why;
   if (reply.result == kEmsDone) {
-    if (!plan.direct && !CopyFileTo(run.translated, run.output, run.outName, plan.lineEnds, why)) {
-      written = FileFailure(why);
-    }
+    written = Deliver(plan, run, run.result.path(), plan.lineEnds);
+  } else if (std::optional<Failure> full = FullDisk(reply, run)) {
+    // No room for the message: passing it through could not finish either.
+    status = Report(*full);
   } else {
     status = Report(TranslateFailure(reply));
-    written = Recover(plan, run);
+    // --lf is for the translation: the message passed through stays byte for byte.
+    if (plan.passThrough) written = Deliver(plan, run, run.message, LineEnds::kAsTheyAre);
   }
   if (run.output != nullptr && run.output != stdout && std::fclose(run.output) != 0 && !written) {
-    written = CannotWrite(run.out);
+    written = CannotWrite(run.out, os::LastError());
   }
   return written ? Report(*written) : status;
 }

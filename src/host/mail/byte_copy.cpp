@@ -93,7 +93,8 @@ std::FILE* Open(const std::string& path, bool reading, std::string& why) {
   return file;
 }
 
-// CopyStream, its failure's reason naming the side that failed.
+}  // namespace
+
 bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, const std::string& toName,
                LineEnds lineEnds, std::string& why) {
   CopyFault fault;
@@ -102,13 +103,31 @@ bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, cons
   return false;
 }
 
-}  // namespace
-
 bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds,
                 std::string& why) {
   std::FILE* in = Open(from, true, why);
   if (in == nullptr) return false;
   const bool ok = CopyNamed(in, from, to, toName, lineEnds, why);
+  std::fclose(in);
+  return ok;
+}
+
+bool MakeLinesLfInPlace(const std::string& path, const std::string& name, std::string& why) {
+  std::FILE* in = Open(path, true, why);
+  if (in == nullptr) return false;
+  std::FILE* out = std::fopen(path.c_str(), "r+b");
+  bool ok = out != nullptr && CopyNamed(in, name, out, name, LineEnds::kLf, why);
+  if (out == nullptr) why = Cannot(false, name, LastCause());
+  if (ok) {
+    if (std::error_code error = os::TruncateHere(out)) {
+      ok = false;
+      why = Cannot(false, name, error.message());
+    }
+  }
+  if (out != nullptr && std::fclose(out) != 0 && ok) {
+    ok = false;
+    why = Cannot(false, name, LastCause());
+  }
   std::fclose(in);
   return ok;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -106,6 +107,61 @@ class PrivateTempDir {
   std::string base_;
   std::string path_;
 };
+
+// --- Nameless files, and OUT replaced whole -------------------------------
+
+// Where the run's scratch files go: $TMPDIR (against the current directory
+// when relative) or /tmp; on Windows the system's temporary folder.
+std::string TemporaryDirectory();
+
+// A new file of this run's own, open for reading and writing, that the
+// plug-in and the host reach by path(). On Linux it has no name in any
+// directory (O_TMPFILE, or a name removed the moment the file is open) and
+// path() is /proc/self/fd/N: no signal, SIGKILL included, can leave it
+// behind, and it is gone when the process is. Where the system cannot do
+// that (Windows, a file system without O_TMPFILE beside OUT) it has a name,
+// removed when the object goes and, on Windows, on Ctrl-C and the console's
+// close. Closed (and any name removed) when the object goes.
+class NamelessFile {
+ public:
+  NamelessFile() = default;
+  ~NamelessFile();
+  NamelessFile(const NamelessFile&) = delete;
+  NamelessFile& operator=(const NamelessFile&) = delete;
+
+  // A scratch file in `dir`, readable by this user alone.
+  std::error_code OpenNamelessFileIn(const std::string& dir);
+  // A file that is to take the place of `target` (once every symbolic link
+  // on it is followed, so that a link stays a link): in the same directory,
+  // with the mode and owner of the file there. EACCES when that file may
+  // not be written.
+  std::error_code OpenToReplace(const std::string& target);
+
+  const std::string& path() const { return path_; }
+
+  // ENOSPC (or the file system's own refusal) when `bytes` more would not
+  // fit in the file; the file is left as it was. Asked after a failed
+  // translation, which the plug-in does not explain, to tell a full disk.
+  std::error_code CheckRoomFor(uint64_t bytes);
+
+  // Makes the file durable and puts it in the place of the target given to
+  // OpenToReplace in one step (a rename), with the catchable signals held
+  // meanwhile: whatever happens, the target holds its old content or all
+  // of this file. A nameless file is first linked to a name of its own
+  // beside the target; on POSIX systems a child process links and renames
+  // it, so that a SIGKILL of this one between the two leaves no such name.
+  // Afterwards this object no longer owns a name.
+  std::error_code ReplaceTarget();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string name_;    // the name it has, when it has one
+  std::string target_;  // what ReplaceTarget replaces
+};
+
+// Truncates `file` at its current position (after its buffer is flushed).
+std::error_code TruncateHere(std::FILE* file);
 
 // --- Other programs --------------------------------------------------------
 

@@ -209,6 +209,215 @@ PrivateTempDir::~PrivateTempDir() {
   for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
 }
 
+// --- Nameless files, and OUT replaced whole -------------------------------
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The file that `path` names once every symbolic link on the way is
+// followed: the new file goes there, so that a link stays a link. `path`
+// itself when it names nothing yet (a dangling link is then replaced).
+std::string FollowLinks(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A name in `dir` that nothing has yet, made with O_EXCL: for a file system
+// without O_TMPFILE, and for the moment a nameless file gets its name.
+std::string FreshName(const std::string& dir, const std::string& stem, int attempt) {
+  static unsigned made = 0;
+  return dir + "/." + stem + ".corvalith-" + std::to_string(getpid()) + "-" + std::to_string(made++) + "-" +
+         std::to_string(attempt);
+}
+
+// O_TMPFILE in `dir`, reached through /proc; -1 with errno set when the
+// system cannot (EOPNOTSUPP, EISDIR on old kernels, no /proc).
+int OpenTmpFile(const std::string& dir, mode_t mode) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0 && access(ProcPath(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
+
+bool NoTmpFile(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// A named file in `dir`, made anew; -1 with errno set.
+int OpenNamed(const std::string& dir, const std::string& stem, mode_t mode, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = FreshName(dir, stem, attempt);
+    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Every signal that can be held, held until the returned set is restored.
+sigset_t HoldSignals() {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  return before;
+}
+
+}  // namespace
+
+std::string TemporaryDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return AbsolutePath(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+}
+
+NamelessFile::~NamelessFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!name_.empty()) unlink(name_.c_str());
+}
+
+std::error_code NamelessFile::OpenNamelessFileIn(const std::string& dir) {
+  fd_ = OpenTmpFile(dir, 0600);
+  if (fd_ < 0 && NoTmpFile(errno)) {
+    std::string name;
+    fd_ = OpenNamed(dir, "scratch", 0600, name);
+    if (fd_ < 0) return LastError();
+    // Without /proc the plug-in needs the name; with it, the name goes now.
+    if (access(ProcPath(fd_).c_str(), F_OK) == 0) {
+      unlink(name.c_str());
+    } else {
+      name_ = name;
+    }
+  }
+  if (fd_ < 0) return LastError();
+  path_ = name_.empty() ? ProcPath(fd_) : name_;
+  return {};
+}
+
+std::error_code NamelessFile::OpenToReplace(const std::string& target) {
+  target_ = FollowLinks(AbsolutePath(target));
+  const std::string dir = DirectoryOf(target_);
+  struct stat old;
+  const bool exists = stat(target_.c_str(), &old) == 0;
+  // A file its owner made read-only stays so, even for root.
+  if (exists && ((old.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0)) return Errno(EACCES);
+  const mode_t mode = exists ? 0600 : 0666;  // a new OUT gets what the umask allows
+  fd_ = OpenTmpFile(dir, mode);
+  if (fd_ < 0 && NoTmpFile(errno)) fd_ = OpenNamed(dir, BaseNameOf(target_), mode, name_);
+  if (fd_ < 0) return LastError();
+  path_ = name_.empty() ? ProcPath(fd_) : name_;
+  if (!exists) return {};
+  // The owner first: a change of owner may clear the mode's set-id bits.
+  // Only root may give a file away; anyone may keep what is theirs.
+  struct stat mine;
+  const bool owned = fchown(fd_, old.st_uid, old.st_gid) == 0 ||
+                     (fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid);
+  if (!owned || fchmod(fd_, old.st_mode & 07777) != 0) return LastError();
+  return {};
+}
+
+std::error_code NamelessFile::CheckRoomFor(uint64_t bytes) {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return LastError();
+  int error = posix_fallocate(fd_, info.st_size, static_cast<off_t>(bytes));
+  if (ftruncate(fd_, info.st_size) != 0 && error == 0) return LastError();
+  // A file system that cannot reserve space says nothing about its room.
+  return error == 0 || error == EOPNOTSUPP || error == EINVAL ? std::error_code() : Errno(error);
+}
+
+namespace {
+
+// Gives the nameless file `fd` a fresh name in `dir` and renames that onto
+// `target`: the errno of what failed, 0 when done. The fresh name is gone
+// again on every way out that the process lives through.
+int LinkAndRename(int fd, const std::string& dir, const std::string& target) {
+  std::string name;
+  for (int attempt = 0; name.empty(); ++attempt) {
+    if (attempt == 100) return EEXIST;
+    const std::string fresh = FreshName(dir, BaseNameOf(target), attempt);
+    if (linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name = fresh;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  if (rename(name.c_str(), target.c_str()) == 0) return 0;
+  const int error = errno;
+  unlink(name.c_str());
+  return error;
+}
+
+// LinkAndRename in a child process of its own. Killed between the link and
+// the rename, this process would leave the new file under its second name
+// beside the target; a SIGKILL sent to it does not reach the child, which
+// finishes the rename.
+std::error_code LinkAndRenameApart(int fd, const std::string& dir, const std::string& target) {
+  const pid_t child = fork();
+  if (child < 0) return Errno(LinkAndRename(fd, dir, target));
+  if (child == 0) _exit(LinkAndRename(fd, dir, target));
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno == EINTR) continue;
+    // Reaped already (SIGCHLD ignored by whoever started us): the target
+    // says whether it is now this file.
+    struct stat mine;
+    struct stat now;
+    const bool placed = fstat(fd, &mine) == 0 && stat(target.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
+                        mine.st_ino == now.st_ino;
+    return placed ? std::error_code() : Errno(EIO);
+  }
+  if (!WIFEXITED(status)) return Errno(EIO);
+  return WEXITSTATUS(status) == 0 ? std::error_code() : Errno(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+std::error_code NamelessFile::ReplaceTarget() {
+  if (fdatasync(fd_) != 0) return LastError();
+  const std::string dir = DirectoryOf(target_);
+  // The old file, held open, is freed when it is closed after the rename,
+  // not in it: a large one would keep the rename, and so the moment the
+  // new file has a second name, milliseconds long.
+  const int old = open(target_.c_str(), O_PATH | O_CLOEXEC);
+  // From here to the rename a caught signal would leave the name behind:
+  // the signals wait until it is done, in the child too.
+  const sigset_t before = HoldSignals();
+  std::error_code error;
+  if (name_.empty()) {
+    error = LinkAndRenameApart(fd_, dir, target_);
+  } else if (rename(name_.c_str(), target_.c_str()) != 0) {
+    error = LastError();
+  } else {
+    name_.clear();
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (old >= 0) close(old);
+  if (error) return error;
+  // The new name is durable only once the directory that holds it is.
+  int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (held >= 0) {
+    fsync(held);
+    close(held);
+  }
+  return {};
+}
+
+std::error_code TruncateHere(std::FILE* file) {
+  if (std::fflush(file) != 0) return LastError();
+  const off_t here = ftello(file);
+  if (here < 0 || ftruncate(fileno(file), here) != 0) return LastError();
+  return {};
+}
+
 std::error_code RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& inputPath, int& status) {
   std::vector<char*> argv;
