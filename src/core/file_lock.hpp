@@ -52,7 +52,9 @@ class FileLock {
 // settings lock, once it holds none.
 void ShowWhenUnlocked(const char* text);
 
-// For tests: how long FileLock waits; kLockWaitBound unless set.
+// How long FileLock waits; kLockWaitBound unless set: by tests, and by
+// corvalith-host, whose copy of the core asks for the lock just after the
+// plug-in's start-up has waited for it already.
 void SetLockWaitBound(std::chrono::milliseconds bound);
 
 }  // namespace corvalith

@@ -70,12 +70,20 @@ void ReadEntries(std::istream& in) {
   }
 }
 
+// How often the parse under way has shown the read-error message.
+int faultsShown = 0;
+
+void ShowReadError() {
+  ++faultsShown;
+  ShowWhenUnlocked(messages::kSettingsReadError);
+}
+
 // A refused count leaves the list empty, and the list is not taken in
 // whole: the entries stay in the file, which the next save must not drop
 // without a copy.
 bool ReplaceFilesOrReport() {
   if (ReplaceSignatureFiles()) return true;
-  ShowWhenUnlocked(messages::kSettingsReadError);
+  ShowReadError();
   return false;
 }
 
@@ -160,19 +168,26 @@ std::string SettingsPath(const std::string& signatureDir) { return signatureDir 
 bool CheckSettingsStream(std::istream& in) {
   if (in.good()) return true;
   in.clear();
-  ShowWhenUnlocked(messages::kSettingsReadError);
+  ShowReadError();
   return false;
 }
 
 SettingsRead ParseSettings(const std::string& bytes) {
   ClearChoiceFields();
+  faultsShown = 0;
   std::istringstream in(AsRead(bytes));
   char header[kLineBuffer] = "";
   in.getline(header, kLineBuffer);
-  if (EqualsIgnoringCase(header, kHeader)) return {true, ReadCurrentVersion(in)};
-  // Not the header: the older version, read again from its start.
-  std::istringstream older(in.str());
-  return {false, ReadOlderVersion(older)};
+  const bool current = EqualsIgnoringCase(header, kHeader);
+  bool whole;
+  if (current) {
+    whole = ReadCurrentVersion(in);
+  } else {
+    // Not the header: the older version, read again from its start.
+    std::istringstream older(in.str());
+    whole = ReadOlderVersion(older);
+  }
+  return {current, whole, faultsShown};
 }
 
 int32_t ReadSettings(const std::string& signatureDir) {

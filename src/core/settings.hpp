@@ -34,11 +34,14 @@ int32_t ReadSettings(const std::string& signatureDir);
 bool WriteSettings(const std::string& settingsPath);
 
 // What ParseSettings found: a file of the current version (else of the
-// older one, which is to be rewritten), and whether its list was taken in
-// whole (not when its count was refused).
+// older one, which is to be rewritten), whether its list was taken in
+// whole (not when its count was refused), and how many times it showed the
+// read-error message (a reader that must not rewrite a list read with a
+// fault asks this, whenever the messages reach the user).
 struct SettingsRead {
   bool current;
   bool whole;
+  int faults;
 };
 
 // Fills SignatureList from a settings file's bytes, by the rules above,

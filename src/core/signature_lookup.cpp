@@ -17,23 +17,31 @@ std::unique_ptr<platform::File> OpenWithinLimit(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> FindSignatureFile(const std::string& entry,
+                                             const std::function<bool(const std::string& path)>& attempt) {
+  // A relative entry is found by the first; a full path normally fails
+  // there, as it leads through a directory that does not exist, and is
+  // found by the second, as is a path relative to the current directory
+  // (start-up left it at configDir). The outcome of the second is final.
+  for (const std::string& path : {configDir.value_or("") + kSignatureDirPrefix + entry, entry}) {
+    if (path.size() <= kMaxSignaturePath && attempt(path)) return path;
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<platform::File> OpenSignatureFile() {
-  const std::string base = configDir.value_or("");
-  if (SignatureList.count <= 0) return OpenWithinLimit(base + kFallbackSignature);
+  if (SignatureList.count <= 0) return OpenWithinLimit(configDir.value_or("") + kFallbackSignature);
 
   // count > 0 means files holds count entries and the index lies within
   // them; an entry that cannot be had all the same is taken as empty, which
   // ends in the bad-file-name reply like any empty entry.
   const std::string* found = SignatureEntry(ChooseSignature());
-  const std::string entry = found != nullptr ? *found : std::string();
-
-  // A relative entry is found here; a full path normally fails here, as it
-  // leads through a directory that does not exist.
-  auto file = OpenWithinLimit(base + kSignatureDirPrefix + entry);
-  if (file != nullptr) return file;
-  // A full path, or one relative to the current directory (start-up left
-  // it at configDir). The outcome of this attempt is final.
-  return OpenWithinLimit(entry);
+  std::unique_ptr<platform::File> file;
+  FindSignatureFile(found != nullptr ? *found : std::string(), [&file](const std::string& path) {
+    file = platform::CurrentPlatform().Open(path, platform::OpenMode::kRead);
+    return file != nullptr;
+  });
+  return file;
 }
 
 }  // namespace corvalith

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -23,5 +25,14 @@ constexpr size_t kMaxSignaturePath = 1023;
 // attempt is not made and counts as failed (an invalid path), so the second
 // attempt decides, or, for the fallback, the bad-file-name reply follows.
 std::unique_ptr<platform::File> OpenSignatureFile();
+
+// Where the lookup finds a list entry, in its order: `attempt` is given
+// configDir + "\CORVALITH\" + `entry`, then, when it says no, `entry`
+// itself; a path longer than kMaxSignaturePath is not given and counts as a
+// no. The path that `attempt` said yes to, or none. OpenSignatureFile opens
+// through it; anyone who wants to know which file a translation would take
+// asks through it too, with an attempt of their own.
+std::optional<std::string> FindSignatureFile(const std::string& entry,
+                                             const std::function<bool(const std::string& path)>& attempt);
 
 }  // namespace corvalith

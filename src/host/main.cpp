@@ -13,8 +13,8 @@ using namespace corvalith::host;
 
 namespace {
 
-const std::vector<const Command*> kCommands = {&kInfoCommand, &kConfigCommand, &kTranslateCommand, &kSendmailCommand,
-                                               &kSignatureCommand};
+const std::vector<const Command*> kCommands = {&kInfoCommand,     &kConfigCommand,    &kTranslateCommand,
+                                               &kSendmailCommand, &kSignatureCommand, &kCheckCommand};
 
 // Runs what the command line asks for and gives its exit status.
 int Dispatch(const CommandLine& line) {

@@ -53,7 +53,8 @@ enum class OpenMode {
 enum class OpenError {
   kNone,
   kNotFound,  // no such file (or no such directory on the way to it)
-  kOther,     // it is there, or may be, but cannot be opened: access, a directory, a bad name
+  kNotAFile,  // it is there but no plain file (a directory, a FIFO, a device), refused for reading
+  kOther,     // it is there, or may be, but cannot be opened: access, a bad name
 };
 
 // What a save may do with the file it is about to put new content in.
@@ -126,6 +127,8 @@ class Platform {
   virtual bool ChangeDirectory(const std::string& path);
   // The current directory's full path; empty when it cannot be told.
   virtual std::string CurrentDirectory();
+  // Whether `path` names an existing directory (through symbolic links).
+  virtual bool IsDirectory(const std::string& path);
   // Creates the directory `path` in an existing one; false when nothing was
   // made, also when it is there already.
   virtual bool MakeDirectory(const std::string& path);
@@ -154,7 +157,8 @@ class Platform {
   virtual void ReleaseText(char* text, size_t size);
 
  protected:
-  // Made only by NativePlatform and by a test's fake.
+  // Made only by NativePlatform, by a test's fake and by a host that keeps
+  // the core's message boxes to itself.
   Platform() = default;
 };
 

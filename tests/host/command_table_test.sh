@@ -41,6 +41,7 @@ no_temp_left() {
 mkdir "$work/run" "$work/tmp"
 cp -r "$examples/config" "$work/config"
 config=$(path "$work/config")
+pin_settings "$work/config/Corvalith/Corvalith.ini"
 cp "$examples/messages/plain.eml" "$work/run/m.eml"
 cp "$work/run/m.eml" "$work/m.orig"
 # What the example list gives the first message of a run: the second file, home.txt.
@@ -159,6 +160,7 @@ same "$work/run/o.eml" "$work/long.want-lf"
 rm "$work/run/long.eml"
 # A lone CR as the very last byte stays.
 cp -r "$work/config" "$work/config-cr"
+pinned_list_to "$work/config-cr/Corvalith/Corvalith.ini"
 printf '\r' >>"$work/config-cr/Corvalith/home.txt"
 { cat "$work/m.want-lf"; printf '\r'; } >"$work/m.want-lf-cr"
 run "--lf, a lone CR last" 0 /dev/null --config-dir "$(path "$work/config-cr")" translate --lf m.eml o.eml
@@ -339,6 +341,10 @@ if [ -z "$emulator" ]; then
   # process of its own that the kill does not reach, still puts OUT whole
   # in place, and no name stays behind. It ends a moment after the host.
   case_name="SIGKILL as OUT is replaced"
+  # The turn's save of the list is a rename of the host's too, which the
+  # preload would take for OUT's: a read-only list is not saved.
+  pinned_list_to "$work/config/Corvalith/Corvalith.ini"
+  chmod a-w "$work/config/Corvalith/Corvalith.ini"
   mkdir "$work/beside"
   cp "$work/before" "$work/beside/o.eml"
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$KILL_BEFORE_RENAME" \
@@ -360,6 +366,7 @@ if [ -z "$emulator" ]; then
   [ "$status" -eq 143 ] || fail "exit $status, not ended by SIGTERM"
   same "$work/beside/o.eml" "$work/m.want"
   [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
+  chmod u+w "$work/config/Corvalith/Corvalith.ini"
 
   # SIGPIPE: the reader goes away after the first byte of a large output.
   case_name="SIGPIPE"

@@ -5,8 +5,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# The host, under the emulator when there is one.
-run_host() { ${emulator:-} "$host" "$@"; }
+# The host, under the emulator when there is one; with the settings put
+# back first when a script has pinned them.
+run_host() {
+  [ -z "${pinned:-}" ] || pinned_list_to "$pinned"
+  ${emulator:-} "$host" "$@"
+}
+
+# pin_settings FILE: every run starts from the list FILE holds now. A
+# translation in turn moves the list's last index on in the file, and a
+# script that expects one signature in every output puts it back.
+pin_settings() {
+  pinned="$1"
+  cp "$pinned" "$work/pinned.ini"
+}
+# pinned_list_to FILE: the pinned list in FILE, for a run that does not go
+# through run_host (a mail client's) or a copy of the configuration.
+pinned_list_to() { cp "$work/pinned.ini" "$1"; }
 
 # Under Wine the host takes Windows paths: the Z: drive is the Unix root.
 path() {

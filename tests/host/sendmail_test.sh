@@ -19,6 +19,7 @@ exit \${CAPTURE_STATUS:-0}
 EOF
 chmod +x "$capture"
 cp -r "$examples/config" "$work/config"
+pin_settings "$work/config/Corvalith/Corvalith.ini"
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 # The one run without --config-dir must not touch the user's own.
@@ -28,7 +29,7 @@ export XDG_CONFIG_HOME="$work/xdg"
 send() {
   case_name="$1"; want="$2"; message="$3"; shift 3
   rm -f "$work/sent.args" "$work/sent.eml"
-  "$host" --config-dir "$work/config" sendmail "$@" <"$message" >"$work/out" 2>"$work/err"
+  run_host --config-dir "$work/config" sendmail "$@" <"$message" >"$work/out" 2>"$work/err"
   got=$?
   [ "$got" = "$want" ] || fail "exit $got, expected $want"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
@@ -180,6 +181,7 @@ set use_envelope_from=yes
 set copy=no
 EOF
 : >"$work/err"
+pinned_list_to "$work/config/Corvalith/Corvalith.ini"
 printf 'Hello Bob\n' | HOME="$work/home" neomutt -n -F "$work/muttrc" -s "Lunch" -- bob@example.com \
   >"$work/out" 2>"$work/err" || fail "neomutt: exit $?"
 args_are -f alice@example.com -- bob@example.com

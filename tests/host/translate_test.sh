@@ -13,7 +13,7 @@ emulator="${4:-}"
 cp -r "$examples" "$work/examples"
 config=$(path "$work/examples/config")
 settings="$work/examples/config/Corvalith/Corvalith.ini"
-cp "$settings" "$work/settings-before"
+pin_settings "$settings"
 
 for name in plain multipart; do
   message="$work/examples/messages/$name.eml"
@@ -29,8 +29,9 @@ for name in plain multipart; do
   [ "$status" -eq 0 ] || fail "$name through the pipeline: exit $status"
   same "$work/$name.piped" "$expected/$name.eml"
 done
-# The choice moved on in memory only.
-same "$settings" "$work/settings-before"
+# The list is in turn from a last index of 0: the file now names the
+# second entry, the one that went out.
+sed -n 4p "$settings" | grep -qx '1.' || fail "the last index is not the one sent: $(sed -n 4p "$settings")"
 
 # expect_error NAME STATUS PATTERN GOT: the run ended with STATUS and one
 # line of error matching PATTERN.

@@ -7,7 +7,13 @@
 #                 or the plug-in;
 #   src/plugin, src/host
 #                 never a platform backend's private headers (platform/posix/,
-#                 platform/win32/): only the platform's public ones.
+#                 platform/win32/): only the platform's public ones;
+#   src/host      the core and the platform only where the host needs
+#                 them, and only what it needs there: session/ the settings'
+#                 reader, writer and lock, the choice, the list and its
+#                 lookup, and platform.hpp (whose messages it keeps), for the
+#                 turn it keeps between processes and for `check`; mail/
+#                 the layout planner and its line-end rule, for the guard.
 # Prints every include that breaks them, and fails if there is one.
 # Usage: include_rules_test.sh SRC_DIR
 src="$1"
@@ -69,6 +75,30 @@ for folder in plugin host; do
       \"platform/*/*\") report "$file" "the $folder includes $name, a platform backend's private header" ;;
     esac
   done
+done
+
+# What each folder of the host may take from the core and the platform.
+host_session=" core/settings.hpp core/whole_file.hpp core/file_lock.hpp core/choice.hpp core/signature_list.hpp
+ core/signature_lookup.hpp core/signature_directory.hpp platform/platform.hpp "
+host_mail=" core/message_layout.hpp core/line_ends.hpp "
+for line in $(includes "$src/host"); do
+  file=${line%%:*}
+  name=${line#*:}
+  case "$name" in
+    \"core/*\" | \"platform/*\")
+      header=${name#\"}
+      header=${header%\"}
+      case "$file" in
+        "$src/host/session/"*) allowed=" $(echo $host_session) " ;;
+        "$src/host/mail/"*) allowed=$host_mail ;;
+        *) allowed=" " ;;
+      esac
+      case "$allowed" in
+        *" $header "*) ;;
+        *) report "$file" "the host includes $name, which this folder of it does not need" ;;
+      esac
+      ;;
+  esac
 done
 
 exit $broken

@@ -29,8 +29,8 @@ completes() {
 }
 
 completes "translate" tr
-completes "config info sendmail signature translate" ""
-completes "config" c
+completes "check config info sendmail signature translate" ""
+completes "check config" c
 completes "--help --lf --pass-through" translate --
 completes "--crlf --help --sendmail=" sendmail --
 completes "--help" info --

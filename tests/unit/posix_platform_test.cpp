@@ -73,6 +73,28 @@ TEST_F(PosixPlatformTest, PathThroughAFileIsNotFound) {
   EXPECT_EQ(test_support::ReadBytes(dir / "plain.txt"), "x");
 }
 
+// A FIFO that no one writes to would make a plain open wait for a writer
+// for ever; neither it nor a directory is a file to read whole. Both are
+// refused at once, and so told from a file that is not there.
+TEST_F(PosixPlatformTest, OnlyAPlainFileOpensForReading) {
+  ASSERT_EQ(mkfifo(test_support::NativePath(dir / "fifo").c_str(), 0600), 0);
+  test_support::MakeDirectory(dir / "folder");
+  for (const char* name : {"fifo", "folder"}) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadExisting}) {
+      OpenError error = OpenError::kNone;
+      EXPECT_EQ(os.Open(dir / name, mode, &error), nullptr) << name;
+      EXPECT_EQ(error, OpenError::kNotAFile) << name << " " << static_cast<int>(mode);
+    }
+  }
+  OpenError error = OpenError::kNone;
+  test_support::WriteBytes(dir / "plain.txt", "x");
+  auto file = os.Open(dir / "plain.txt", OpenMode::kReadExisting, &error);
+  ASSERT_NE(file, nullptr);
+  char byte = 0;
+  EXPECT_EQ(file->Read(&byte, 1), 1);
+  EXPECT_EQ(error, OpenError::kNone);
+}
+
 TEST_F(PosixPlatformTest, NameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
   struct Case {
     const char* name;

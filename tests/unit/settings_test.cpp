@@ -307,8 +307,29 @@ TEST_F(SettingsFileTest, ParsesTheBytesAsTextModeReadsThem) {
     const SettingsRead read = ParseSettings(c.bytes);
     EXPECT_TRUE(read.current) << c.name;
     EXPECT_TRUE(read.whole) << c.name;
+    EXPECT_EQ(read.faults, 0) << c.name;
     EXPECT_EQ(SignatureList.files, Entries(c.entries)) << c.name;
     EXPECT_TRUE(fake.messages.empty()) << c.name;
+  }
+}
+
+// Each read-error message the parse shows is counted in what it returns,
+// for a reader that must know without seeing the messages.
+TEST_F(SettingsFileTest, ParseCountsTheReadErrorsItShows) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int faults;
+  } cases[] = {
+      {"Whole", CrLf({"Corvalith v1.01 INI", "1", "sequential", "0", "a.txt"}), 0},
+      {"LastIndexNoNumber", CrLf({"Corvalith v1.01 INI", "1", "sequential", "x"}), 1},
+      {"EndsAfterTheHeader", CrLf({"Corvalith v1.01 INI"}), 3},
+      {"CountRefused", CrLf({"Corvalith v1.01 INI", "2147483647", "random", "0"}), 1},
+  };
+  for (const auto& c : cases) {
+    fake.messages.clear();
+    EXPECT_EQ(ParseSettings(c.bytes).faults, c.faults) << c.name;
+    EXPECT_EQ(fake.messages.size(), static_cast<size_t>(c.faults)) << c.name;
   }
 }
 

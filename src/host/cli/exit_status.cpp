@@ -12,6 +12,7 @@ const std::vector<ExitStatusMeaning>& ExitStatusMeanings() {
       {kExitHostFile,
        "a file or directory failed the host (IN, OUT, --config-dir, standard\n"
        "      input or output, a temporary file), or PROGRAM did not start"},
+      {kExitListProblems, "check found a problem with the signature list"},
       {kExitTranslateFailed, "the translation failed (result 1)"},
       {kExitTranslateFileError, "a file did not open for the plug-in (result 5)"},
   };

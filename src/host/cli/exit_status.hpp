@@ -13,6 +13,7 @@ enum ExitStatus {
   kExitCannotLoad = 3,
   kExitMissingEntry = 4,
   kExitHostFile = 6,
+  kExitListProblems = 7,
   kExitTranslateFailed = 11,
   kExitTranslateFileError = 15,
 };

@@ -11,5 +11,6 @@ extern const Command kConfigCommand;
 extern const Command kTranslateCommand;
 extern const Command kSendmailCommand;
 extern const Command kSignatureCommand;
+extern const Command kCheckCommand;
 
 }  // namespace corvalith::host

@@ -4,13 +4,19 @@
 #include <cstdio>
 
 #include "host/os/os.hpp"
+#include "host/session/turn.hpp"
 
 namespace corvalith::host {
 
-std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& options) {
+std::optional<Failure> CheckConfigDir(const Options& options) {
   if (std::error_code cause = os::IsDirectory(options.configDir)) {
     return FileFailure("cannot use the configuration directory " + options.configDir, cause);
   }
+  return std::nullopt;
+}
+
+std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& options) {
+  if (auto failure = CheckConfigDir(options)) return failure;
   switch (library.Load(options.library)) {
     case PluginLibrary::Status::kLoaded:
       return std::nullopt;
@@ -24,7 +30,7 @@ std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& opti
 
 TranslateReply TranslateFile(const EntryPoints& ems, const std::string& configDir, const std::string& input,
                              const std::string& output) {
-  StartPlugin(ems, configDir);
+  StartPluginInTurn(ems, configDir);
   char* message = nullptr;
   // A value the plug-in never gives tells whether it wrote a code.
   const int32_t kNoCode = INT32_MIN;

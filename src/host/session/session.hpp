@@ -12,8 +12,11 @@
 
 namespace corvalith::host {
 
-// Checks options.configDir (a directory that does not exist would send
-// start-up to the user's own settings) and loads options.library into
+// Whether options.configDir is a directory: one that does not exist would
+// send start-up to the user's own settings.
+std::optional<Failure> CheckConfigDir(const Options& options);
+
+// Checks options.configDir (CheckConfigDir) and loads options.library into
 // `library`; what failed, when one did.
 std::optional<Failure> PreparePlugin(PluginLibrary& library, const Options& options);
 
@@ -24,8 +27,8 @@ struct TranslateReply {
   int32_t code = 0;
 };
 
-// Starts the plug-in, translates `input` into `output` (absolute paths),
-// and finishes it.
+// Starts the plug-in, keeping the turn (StartPluginInTurn), translates
+// `input` into `output` (absolute paths), and finishes it.
 TranslateReply TranslateFile(const EntryPoints& ems, const std::string& configDir, const std::string& input,
                              const std::string& output);
 

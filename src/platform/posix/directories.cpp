@@ -21,6 +21,11 @@ std::string Platform::CurrentDirectory() {
   }
 }
 
+bool Platform::IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(ToNativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool Platform::MakeDirectory(const std::string& path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }
 
 // There is no system directory here. Its stand-in is the user's own

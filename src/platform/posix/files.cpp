@@ -125,9 +125,12 @@ int OpenForWriting(const std::string& path, OpenMode mode) {
   return -1;
 }
 
+// Without O_NONBLOCK, opening a FIFO that no one writes to waits for a
+// writer for ever, and a mail with it; with it, the open returns at once and
+// the type is told before anything is read.
 int OpenForReading(const std::string& path, bool create) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && create) fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && create) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CREAT | O_CLOEXEC, 0666);
   return fd;
 }
 
@@ -138,14 +141,18 @@ std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, Ope
   bool writing = mode == OpenMode::kWriteTruncate || mode == OpenMode::kWriteExisting;
   int fd = writing ? OpenForWriting(native, mode) : OpenForReading(native, mode == OpenMode::kRead);
   OpenError reason = fd < 0 ? ErrorFromErrno() : OpenError::kNone;
-  if (fd >= 0) {
-    // POSIX opens a directory for reading; Windows does not, and an entry
-    // that names the signature directory itself must fail here as there.
+  if (fd >= 0 && !writing) {
+    // Only a plain file is read whole: POSIX opens a directory for reading,
+    // Windows does not, and an entry that names the signature directory
+    // itself must fail here as there; a FIFO or a device has no length to
+    // measure and may never end.
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
       fd = -1;
-      reason = OpenError::kOther;
+      reason = OpenError::kNotAFile;
+    } else {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
   }
   if (error != nullptr) *error = reason;

@@ -17,6 +17,11 @@ std::string Platform::CurrentDirectory() {
   return path;
 }
 
+bool Platform::IsDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool Platform::MakeDirectory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
 
 std::string Platform::SystemDirectory() {

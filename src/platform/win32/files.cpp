@@ -121,6 +121,13 @@ std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, Ope
     }
     return nullptr;
   }
+  // Only a file on a disk is read whole: a named pipe or a device (CON,
+  // NUL, COM1) has no length to measure and may never end.
+  if (!writing && GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    if (error != nullptr) *error = OpenError::kNotAFile;
+    return nullptr;
+  }
   if (error != nullptr) *error = OpenError::kNone;
   return std::make_unique<Win32File>(handle);
 }
