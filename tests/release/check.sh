@@ -107,10 +107,20 @@ cmp -s "$work/installed-out.txt" "$work/expected.txt" \
 [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1.gz" 2>&1 >/dev/null)" ] \
   || fail "the installed man page does not render cleanly"
 
-# The README's uninstall line takes away every file `cmake --install` put in.
+# The README's uninstall lines, as it gives them, take away every file
+# `cmake --install` put in and every directory of ours it leaves empty, and
+# nothing of the user's.
 cmake --install build/release-native --prefix "$work/cmake-prefix" >/dev/null
-xargs rm -f <build/release-native/install_manifest.txt
-[ -z "$(find "$work/cmake-prefix" -type f)" ] || fail "install_manifest.txt leaves: $(find "$work/cmake-prefix" -type f)"
+mkdir "$work/cmake-prefix/share/doc/corvalith/mine" && : >"$work/cmake-prefix/share/doc/corvalith/mine/notes.txt"
+uninstall=$(sed -n '/^```sh$/,/^```$/{/install_manifest\.txt/p}' README.md | sed 's|build/native/|build/release-native/|g; s|   *#.*||')
+[ "$(echo "$uninstall" | wc -l)" -eq 2 ] || fail "the README's uninstall lines are not two: $uninstall"
+(eval "$uninstall") || fail "the README's uninstall lines failed"
+left=$(cd "$work/cmake-prefix" && find . -type f ! -path ./share/doc/corvalith/mine/notes.txt)
+[ -z "$left" ] || fail "the uninstall lines leave: $left"
+[ -f "$work/cmake-prefix/share/doc/corvalith/mine/notes.txt" ] || fail "the uninstall lines removed a file of the user's"
+empty=$(cd "$work/cmake-prefix" && find . -type d -empty \( -path './lib/corvalith*' -o -path './share/doc/corvalith*' \))
+[ -z "$empty" ] || fail "the uninstall lines leave empty directories: $empty"
+[ ! -e "$work/cmake-prefix/lib/corvalith" ] || fail "the uninstall lines leave lib/corvalith"
 
 # The Debian package: the install tree under /usr, every entry root's.
 listing=$(dpkg-deb -c "dist/$deb") || fail "dpkg-deb cannot read $deb"
