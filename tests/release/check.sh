@@ -97,7 +97,8 @@ cmp -s "$work/linux-out.txt" "$work/expected.txt" \
 # where a Linux user keeps them.
 mkdir "$work/prefix" "$work/xdg"
 (cd "$pkg" && cp -r bin lib share "$work/prefix/")
-cp -r "$work/linuxconfig/Corvalith" "$work/xdg/"
+# From the package's own examples: the run above moved the list's turn on.
+cp -r "$pkg/share/doc/corvalith/examples/config/Corvalith" "$work/xdg/"
 printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" "$work/prefix/bin/corvalith-host" translate --lf - -) \
   >"$work/installed-out.txt" || fail "the installed corvalith-host failed"
 cmp -s "$work/installed-out.txt" "$work/expected.txt" \
