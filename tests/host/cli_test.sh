@@ -52,10 +52,16 @@ done <<ROWS
 info --help=x|--help=x: the option takes no value; usage: corvalith-host [OPTIONS] info
 translate --lf=1 a b|--lf=1: the option takes no value; usage: corvalith-host [OPTIONS] translate [--pass-through] [--lf] IN OUT
 --library|--library needs a value; $program_usage
+--library= info|--library needs a value; $program_usage
+--config-dir= info|--config-dir needs a value; $program_usage
 -x info|unknown option -x; $program_usage
 info -x|unknown option -x for info; usage: corvalith-host [OPTIONS] info
 info -V|-V goes before the command; usage: corvalith-host [OPTIONS] info
 ROWS
+# An empty value as an argument of its own, which the rows cannot split out.
+exit_is "--config-dir ''" 2 "$(run --config-dir '' info </dev/null)"
+[ "$(tr -d '\r' <"$work/err")" = "corvalith-host: --config-dir needs a value; $program_usage" ] ||
+  fail "--config-dir '': stderr is not the usage error"
 
 if [ -z "$emulator" ]; then
   # A mail client runs the host without a shell: a leading ~/ is the host's to expand.
