@@ -69,8 +69,10 @@ if [ -z "$emulator" ]; then
   exit_is "~/ in --config-dir and --library" 0 "$(HOME="$work" run --config-dir '~/config' --library '~/plugin.so' info)"
   grep -qF "library: $work/plugin.so" "$work/out" || fail "~/ not expanded: $(sed -n 1p "$work/out")"
   grep -qF "start-up with $work/config: 0" "$work/out" || fail "~/ not expanded: $(sed -n 3p "$work/out")"
-  # What was printed must have arrived.
-  for words in "--help" "--version" "--config-dir $work/config info"; do
+  # What was printed must have arrived, and a failure to write it is said once.
+  printf 'Subject: t\r\n\r\nHello\r\n' >"$work/m.eml"
+  for words in "--help" "--version" "--config-dir $work/config info" \
+               "--config-dir $work/config translate $work/m.eml -" "--config-dir $work/config translate --lf $work/m.eml -"; do
     # shellcheck disable=SC2086
     exit_is "$words > /dev/full" 6 "$(run_host $words >/dev/full 2>"$work/err"; echo $?)"
     one_line_error 'cannot write standard output: No space left on device'
