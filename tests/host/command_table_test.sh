@@ -235,6 +235,28 @@ if [ -z "$emulator" ]; then
   run "disk full with --lf" 6 /dev/null --config-dir "$config" translate --lf m.eml /dev/full
   err_is "corvalith-host: cannot write /dev/full: No space left on device"
 
+  # A standard stream closed when the host starts: no file the host opens
+  # takes its number, and reading or writing it fails, with OUT and
+  # PROGRAM left alone.
+  case_name="standard output closed"
+  (cd "$work/run" && exec "$host" --config-dir "$work/config" translate m.eml - >&- 2>"$work/err")
+  exit_is "$case_name" 6 $?
+  one_line_error "^corvalith-host: cannot write standard output: Bad file descriptor$"
+  case_name="standard input closed"
+  cp "$work/before" "$work/run/o.eml"
+  (cd "$work/run" && exec "$host" --config-dir "$work/config" translate - o.eml <&- 2>"$work/err")
+  exit_is "$case_name" 6 $?
+  one_line_error "^corvalith-host: cannot read standard input: Bad file descriptor$"
+  same "$work/run/o.eml" "$work/before"
+  case_name="standard input closed for sendmail"
+  printf '#!/bin/sh\ncat >"%s"\n' "$work/sent.eml" >"$work/capture"
+  chmod +x "$work/capture"
+  "$host" --config-dir "$work/config" sendmail --sendmail="$work/capture" -t <&- 2>"$work/err"
+  exit_is "$case_name" 6 $?
+  one_line_error "^corvalith-host: cannot read standard input: Bad file descriptor$"
+  absent "$work/sent.eml"
+  no_temp_left
+
   # An IN that is no plain file (a pipe by name, a FIFO) is read once, whole:
   # not a byte of it is lost, translated or passed through.
   run "IN a pipe by name" 0 "$work/m.orig" --config-dir "$config" translate /dev/stdin o.eml

@@ -19,6 +19,17 @@ inline std::error_code Errno(int value) { return {value, std::generic_category()
 // errno as an error code; EIO when a stream failed without setting it.
 inline std::error_code LastError() { return Errno(errno != 0 ? errno : EIO); }
 
+// --- The standard streams --------------------------------------------------
+
+// Each of descriptors 0, 1 and 2 that was closed when the program started
+// is opened on the null device, the wrong way round (standard input for
+// writing, standard output and error for reading): no file the host opens
+// later can take its number and be read or written as a standard stream,
+// and a read of a closed standard input or a write to a closed standard
+// output fails, as it would have, rather than reading or writing that file.
+// Called first thing in main.
+void FillClosedStandardStreams();
+
 // --- Loading the plug-in ---------------------------------------------------
 
 // The plug-in's file name as built for this system.

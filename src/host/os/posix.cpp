@@ -19,6 +19,18 @@ extern char** environ;
 
 namespace corvalith::host::os {
 
+void FillClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number, which is `fd`: those below it are open.
+    const int filler = open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (filler > fd) {
+      dup2(filler, fd);
+      close(filler);
+    }
+  }
+}
+
 const char kLibraryFileName[] = "libcorvalith.so";
 
 void* OpenLibrary(const std::string& path, std::string& why) {
@@ -112,7 +124,9 @@ std::error_code CopyInKernel(int from, int to, bool& copied) {
     }
     if (errno == EINTR) continue;
     // Nothing sent yet: these two are not for sendfile, the caller copies.
-    if (!moved && (errno == EINVAL || errno == ENOSYS)) return {};
+    // EBADF too: one side is open the wrong way (a closed standard stream
+    // filled at start-up), and the caller's own read or write names which.
+    if (!moved && (errno == EINVAL || errno == ENOSYS || errno == EBADF)) return {};
     return LastError();
   }
 }

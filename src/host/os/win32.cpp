@@ -96,6 +96,11 @@ bool IsPlainOrAbsent(const std::string& path) {
   return plain;
 }
 
+// The C run-time keeps descriptors 0 to 2 for the standard streams even
+// when no handle stands behind them, and never hands them out to a file
+// opened later: nothing to fill.
+void FillClosedStandardStreams() {}
+
 void UseBinaryStdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
