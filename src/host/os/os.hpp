@@ -143,10 +143,13 @@ class NamelessFile {
   // A scratch file in `dir`, readable by this user alone.
   std::error_code OpenNamelessFileIn(const std::string& dir);
   // A file that is to take the place of `target` (once every symbolic link
-  // on it is followed, so that a link stays a link): in the same directory,
-  // with the mode and owner of the file there. EACCES when that file may
-  // not be written.
-  std::error_code OpenToReplace(const std::string& target);
+  // on it is followed, so that a link stays a link and a dangling one gets
+  // its target made, as a shell's `>` does): in the same directory, with
+  // the mode and owner of the file there. EACCES when that file may not be
+  // written, ELOOP when the links go round. When the directory is there but
+  // refuses the new file (read-only, say), `refusingDir` names it, as the
+  // one thing to mend; otherwise it is left empty.
+  std::error_code OpenToReplace(const std::string& target, std::string& refusingDir);
 
   const std::string& path() const { return path_; }
 

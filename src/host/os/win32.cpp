@@ -290,7 +290,8 @@ std::error_code NamelessFile::OpenNamelessFileIn(const std::string& dir) {
   return {};
 }
 
-std::error_code NamelessFile::OpenToReplace(const std::string& target) {
+std::error_code NamelessFile::OpenToReplace(const std::string& target, std::string& refusingDir) {
+  refusingDir.clear();
   target_ = FollowLinks(AbsolutePath(target));
   DWORD attributes = GetFileAttributesA(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return Errno(EACCES);
@@ -303,6 +304,7 @@ std::error_code NamelessFile::OpenToReplace(const std::string& target) {
   const std::string stem = target_.substr(slash == std::string::npos ? 0 : slash + 1);
   if (std::error_code error = MakeNamed(dir, stem, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, name_)) {
     name_.clear();
+    if (!IsDirectory(dir)) refusingDir = dir;
     return error;
   }
   path_ = name_;
