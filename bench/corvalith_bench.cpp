@@ -1,24 +1,27 @@
 // corvalith-bench: times whole processes, as a user meets them, in one
 // interleaved run: `corvalith-host translate MSG OUT` against
 // `cat MSG SIG > OUT` (and altermime, where it is installed) on the same
-// files, at sizes from 1 to 1000 MiB, plain and multipart, CR LF and LF line
-// ends; inputs made to make a search slow; the console dialog on a long list
-// and start-up on lists of growing length; and, given a Windows build, the
-// same translation and the real dialog under Wine.
+// files, every run writing a new OUT, at sizes from 1 KiB to 1000 MiB,
+// plain and multipart, CR LF and LF line ends; `corvalith-host sendmail`
+// with cat for the mail transfer agent against cat; inputs made to make a
+// search slow; the console dialog on a long list and start-up on lists of
+// growing length; and, given a Windows build, the same translation and the
+// real dialog under Wine.
 //
-// Beside cat stands the floor of the translation's own design: a process
-// that reads the message whole, in one request, into one fresh buffer of
-// the platform's (as the plug-in does) and writes it and the signature out,
-// scanning nothing. What separates it from cat is the cost of a fresh
-// message-sized buffer (the kernel faults in and zeroes every page of it),
-// which no translation that holds the whole message can avoid; what
-// separates translate from it is the translation's own.
+// Beside cat stand two floors. One buffer: a process that reads the
+// message whole, in one request, into one fresh buffer of the platform's
+// (as the plug-in does) and writes it and the signature out, scanning
+// nothing; what separates it from cat is the cost of a fresh message-sized
+// buffer (the kernel faults in and zeroes every page of it), which no
+// translation that holds the whole message can avoid. Window: the same
+// copy through one reused buffer of 256 KiB, the floor of a translation in
+// constant memory (docs/constant-memory-translation.md).
 //
-// Each round runs every contender once, in an order that alternates from
-// round to round, so that a drift of the machine falls on all of them. The
-// figures are printed, never asserted: this is not a timed test.
+// Each round runs every contender once, in one cyclic order, so that a
+// drift of the machine falls on all of them, and the ratios are taken round
+// by round. The figures are printed, never
+// asserted: this is not a timed test.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +44,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMiB = 1024 * 1024;
+// The window of the copy that stands for a translation in constant memory.
+constexpr size_t kWindow = 256 * 1024;
 
 struct Timed {
   double ms = -1;
@@ -48,32 +53,50 @@ struct Timed {
   int status = -1;  // the exit status, or -1 when it did not exit
 };
 
+// corvalith-bench-run, beside this program: it starts each command, so that
+// the peak memory it reports is the command's own (run_measured.c says why).
+std::string& Runner() {
+  static std::string runner;
+  return runner;
+}
+
 // Runs `argv` with standard input from `in` and standard output to `out`
-// (/dev/null when empty); standard error stays, unless `quiet`.
+// (/dev/null when empty; `out` is created or emptied as a shell's `>` does);
+// standard error stays, unless `quiet`.
 Timed RunProcess(const std::vector<std::string>& argv, const std::string& in = "", const std::string& out = "",
                  bool quiet = false) {
   Timed timed;
-  auto start = Clock::now();
+  std::vector<std::string> full = {Runner(), in.empty() ? "-" : in, out.empty() ? "-" : out, quiet ? "1" : "0"};
+  full.insert(full.end(), argv.begin(), argv.end());
+  int report[2];
+  if (pipe(report) != 0) return timed;
   pid_t child = fork();
   if (child == 0) {
-    int input = open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
-    int output = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || output < 0) _exit(127);
-    dup2(input, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    if (quiet) dup2(output, STDERR_FILENO);
+    dup2(report[1], STDOUT_FILENO);
+    close(report[0]);
+    close(report[1]);
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : full) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
+    execv(args[0], args.data());
     _exit(127);
   }
+  close(report[1]);
+  std::string line;
+  char chunk[256];
+  for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;) line.append(chunk, static_cast<size_t>(got));
+  close(report[0]);
   int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return timed;
-  timed.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  timed.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
-  timed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return timed;
+  }
+  double ms = -1;
+  long peakKiB = 0;
+  int exitStatus = -1;
+  if (std::sscanf(line.c_str(), "%lf %ld %d", &ms, &peakKiB, &exitStatus) != 3) return timed;
+  timed.ms = ms;
+  timed.peakMiB = static_cast<double>(peakKiB) / 1024;
+  timed.status = exitStatus;
   return timed;
 }
 
@@ -93,7 +116,8 @@ Spread SpreadOf(std::vector<double> values) {
 
 std::string Show(const Spread& s) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", s.median, s.min, s.max);
+  const char* format = s.median < 10 ? "%.2f (%.2f-%.2f)" : "%.1f (%.1f-%.1f)";
+  std::snprintf(text, sizeof text, format, s.median, s.min, s.max);
   return text;
 }
 
@@ -115,10 +139,25 @@ struct Results {
     auto found = ms.find(name);
     return found != ms.end() ? SpreadOf(found->second) : Spread{};
   }
+  // a's time over b's, round by round: a drift of the machine between
+  // rounds falls on both sides of each ratio.
+  Spread ratio(const std::string& a, const std::string& b) const {
+    auto x = ms.find(a);
+    auto y = ms.find(b);
+    if (x == ms.end() || y == ms.end()) return {};
+    std::vector<double> ratios;
+    for (size_t i = 0; i < x->second.size() && i < y->second.size(); ++i) ratios.push_back(x->second[i] / y->second[i]);
+    return SpreadOf(ratios);
+  }
 };
 
 // One untimed run of each, so that all find the files in the page cache;
-// then `rounds` rounds, the order reversed every other round.
+// then `rounds` rounds, each in the same cyclic order. Not reversed every
+// other round: that runs the first and last twice in a row at each turn,
+// and on a virtual machine a process that takes memory just given back by
+// another like it is spared the cost of memory that the machine has handed
+// back to its host (a tenfold spread at 100 MiB), which would favour those
+// two over the rest.
 Results RunRounds(const std::vector<Contender>& contenders, int rounds) {
   Results results;
   for (const Contender& c : contenders) {
@@ -127,7 +166,7 @@ Results RunRounds(const std::vector<Contender>& contenders, int rounds) {
   }
   for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < contenders.size(); ++k) {
-      const Contender& c = contenders[round % 2 == 0 ? k : contenders.size() - 1 - k];
+      const Contender& c = contenders[k];
       if (c.prepare) c.prepare();
       Timed t = RunProcess(c.argv, c.in, c.out);
       results.ms[c.name].push_back(t.ms);
@@ -179,8 +218,9 @@ std::string Lines(std::string text, const char* eol) {
   return out;
 }
 
-// A message of about `size` bytes: plain text, or a multipart/mixed
-// message whose short text part is followed by a large base64 attachment.
+// A message of `size` bytes (or its head alone, where that is longer):
+// plain text, or a multipart/mixed message whose short text part is
+// followed by a base64 attachment that makes up the size.
 bool MakeMessage(const std::string& path, size_t size, bool multipart, bool crlf) {
   const char* eol = crlf ? "\r\n" : "\n";
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -193,9 +233,12 @@ bool MakeMessage(const std::string& path, size_t size, bool multipart, bool crlf
         "--=_corvalith_bench\nContent-Type: application/octet-stream; name=\"notes.bin\"\n"
         "Content-Transfer-Encoding: base64\n";
   }
-  std::fputs(Lines(head + "\n", eol).c_str(), file);
-  AppendRepeated(file, LineBlock(multipart, eol), size);
-  if (multipart) std::fputs(Lines("\n--=_corvalith_bench--\n", eol).c_str(), file);
+  head = Lines(head + "\n", eol);
+  const std::string tail = multipart ? Lines("\n--=_corvalith_bench--\n", eol) : "";
+  std::fputs(head.c_str(), file);
+  const size_t frame = head.size() + tail.size();
+  AppendRepeated(file, LineBlock(multipart, eol), size > frame ? size - frame : 0);
+  std::fputs(tail.c_str(), file);
   return std::fclose(file) == 0;
 }
 
@@ -262,7 +305,7 @@ struct Options {
   std::string wine;  // a Windows build directory, with wine-run and bin/
   std::string altermime;
   int rounds = 5;
-  std::vector<size_t> sizes = {1, 10, 100, 1000};
+  std::vector<size_t> sizes = {1024, 4096, 10240, kMiB, 10 * kMiB, 100 * kMiB, 1000 * kMiB};  // bytes
   size_t pathologicalMiB = 20;
   size_t dialogEntries = 100000;
   size_t wineMiB = 100;
@@ -285,6 +328,7 @@ class Bench {
     return {o_.host, "--config-dir", config, "translate", message, output};
   }
   void Sizes();
+  void Sendmail();
   void Pathological();
   void Dialog();
   void Wine();
@@ -296,13 +340,62 @@ class Bench {
   int status_ = 0;
 };
 
+// "4 KiB", "10 MiB": how a size is named in the tables.
+std::string SizeName(size_t bytes) {
+  char text[32];
+  if (bytes < kMiB) {
+    std::snprintf(text, sizeof text, "%zu KiB", bytes / 1024);
+  } else {
+    std::snprintf(text, sizeof text, "%zu MiB", bytes / kMiB);
+  }
+  return text;
+}
+
+// Rounds for a size: a small message takes milliseconds, where the machine's
+// noise is large against the figure, and many rounds cost little; a
+// gigabyte takes seconds and its own memory, and gets a few.
+int RoundsFor(const Options& o, size_t bytes) {
+  if (o.smoke) return 1;
+  if (bytes < kMiB) return o.rounds * 6;
+  if (bytes >= 1000 * kMiB) return std::min(o.rounds, 3);
+  return o.rounds;
+}
+
+std::string Ratio(const Spread& ratio) {
+  if (ratio.median <= 0) return "-";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2fx (%.2fx)", ratio.median, ratio.min);
+  return text;
+}
+
+std::string Peak(double mib) {
+  if (mib <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", mib);
+  return text;
+}
+
+// Before each timed run, untimed: OUT is removed, so that every run writes a
+// new file, as a user's mail client does; from 100 MiB on, what the runs
+// before wrote is put on the disk first, since a gigabyte of dirty pages
+// left by one run would throttle the writes of the next, whichever it is.
+std::function<void()> FreshOutput(const std::string& output, size_t bytes) {
+  const bool settle = bytes >= 100 * kMiB;
+  return [output, settle] {
+    unlink(output.c_str());
+    if (settle) RunProcess({"sync"});
+  };
+}
+
 void Bench::Sizes() {
-  std::printf("== translate against cat, whole processes, %d rounds (median (min-max) in ms)\n", o_.rounds);
-  if (!o_.altermime.empty()) std::printf("altermime: %s\n", o_.altermime.c_str());
-  std::printf("one buffer: its time against cat's; the message read whole into one fresh buffer and written out\n");
-  std::printf("%-9s %-5s %5s %24s %24s %7s %10s %8s %9s %9s %s\n", "message", "ends", "MiB", "translate", "cat",
-              "ratio", "one buffer", "ms/MiB", "peak MiB", "limit", o_.altermime.empty() ? "" : "altermime ratio");
-  std::map<std::string, std::map<size_t, double>> perMiB;
+  std::printf("== translate against cat, whole processes, a new OUT each run (ms)\n");
+  std::printf("ratio: translate's time over cat's, median of the rounds' ratios (their minimum)\n");
+  std::printf("one buffer: the message read whole into one fresh buffer and written out, against cat\n");
+  std::printf("window: the message copied through one reused buffer of %zu KiB, against cat\n\n", kWindow / 1024);
+  std::printf(
+      "| message | line ends | size | rounds | translate | cat | ratio | one buffer | window | altermime | peak MiB "
+      "|\n");
+  std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (size_t size : o_.sizes) {
     for (bool multipart : {false, true}) {
       for (bool crlf : {true, false}) {
@@ -311,49 +404,38 @@ void Bench::Sizes() {
         const std::string message = o_.dir + "/" + kind + "-" + std::to_string(size) + ".eml";
         const std::string output = o_.dir + "/out.eml";
         const std::string copy = o_.dir + "/altermime.eml";
-        if (!MakeMessage(message, size * kMiB, multipart, crlf)) {
+        if (!MakeMessage(message, size, multipart, crlf)) {
           std::perror(message.c_str());
           status_ = 1;
           return;
         }
-        struct stat info;
-        stat(message.c_str(), &info);
-        const double mib = static_cast<double>(info.st_size) / kMiB;
-        // From 100 MiB on, what the runs before wrote is put on the disk
-        // first: a gigabyte of dirty pages left by one run would throttle
-        // the writes of the next, whichever it is.
-        std::function<void()> settle = nullptr;
-        if (size >= 100) settle = [] { RunProcess({"sync"}); };
+        const std::function<void()> fresh = FreshOutput(output, size);
         std::vector<Contender> contenders = {
-            {"translate", Translate(config_, message, output), "", "", settle},
-            {"cat", {"cat", message, signature_}, "", output, settle},
-            {"one buffer", {SelfPath(), "--one-buffer-copy", message, signature_, output}, "", "", settle},
+            {"translate", Translate(config_, message, output), "", "", fresh},
+            {"cat", {"cat", message, signature_}, "", output, fresh},
+            {"one buffer", {SelfPath(), "--one-buffer-copy", message, signature_, output}, "", "", fresh},
+            {"window", {SelfPath(), "--window-copy", message, signature_, output}, "", "", fresh},
         };
         if (!o_.altermime.empty()) {
           // altermime changes its input in place: each run gets a fresh copy.
-          contenders.push_back(
-              {"altermime", {o_.altermime, "--input=" + copy, "--disclaimer=" + signature_}, "", "", [&] {
-                 RunProcess({"cp", message, copy});
-                 if (settle) settle();
-               }});
+          contenders.push_back({"altermime",
+                                {o_.altermime, "--input=" + copy, "--disclaimer=" + signature_},
+                                "",
+                                "",
+                                [fresh, message, copy] {
+                                  RunProcess({"cp", message, copy});
+                                  fresh();
+                                }});
         }
-        Results r = RunRounds(contenders, o_.rounds);
+        Results r = RunRounds(contenders, RoundsFor(o_, size));
         if (r.status["translate"] != 0) status_ = 1;
-        const Spread translate = r.of("translate");
-        const Spread cat = r.of("cat");
-        std::string alter;
-        if (!o_.altermime.empty()) {
-          char text[32];
-          std::snprintf(text, sizeof text, "%.2fx", r.of("altermime").median / cat.median);
-          alter = text;
-        }
-        const Spread floor = r.of("one buffer");
-        perMiB[kind + " " + ends][size] = translate.median / mib;
-        perMiB["one buffer"][size] = floor.median / mib;
-        std::printf("%-9s %-5s %5zu %24s %24s %6.2fx %9.2fx %8.2f %9.1f %9.1f %s\n", kind.c_str(), ends.c_str(), size,
-                    Show(translate).c_str(), Show(cat).c_str(), translate.median / cat.median,
-                    floor.median / cat.median, translate.median / mib, r.peakMiB["translate"], 1.1 * mib + 8,
-                    alter.c_str());
+        std::string peaks = Peak(r.peakMiB["translate"]) + " / " + Peak(r.peakMiB["cat"]);
+        if (!o_.altermime.empty()) peaks += " / " + Peak(r.peakMiB["altermime"]);
+        std::printf("| %s | %s | %s | %d | %s | %s | %s | %.2fx | %.2fx | %s | %s |\n", kind.c_str(), ends.c_str(),
+                    SizeName(size).c_str(), RoundsFor(o_, size), Show(r.of("translate")).c_str(),
+                    Show(r.of("cat")).c_str(), Ratio(r.ratio("translate", "cat")).c_str(),
+                    r.ratio("one buffer", "cat").median, r.ratio("window", "cat").median,
+                    o_.altermime.empty() ? "-" : Ratio(r.ratio("altermime", "cat")).c_str(), peaks.c_str());
         std::fflush(stdout);
         unlink(message.c_str());
         unlink(output.c_str());
@@ -361,15 +443,39 @@ void Bench::Sizes() {
       }
     }
   }
-  // Linear: the cost of a MiB at the largest size against that at the one
-  // ten times smaller.
-  for (const auto& [name, costs] : perMiB) {
-    if (costs.size() < 2) continue;
-    auto largest = costs.rbegin();
-    auto smaller = costs.find(largest->first / 10);
-    if (smaller == costs.end()) continue;
-    std::printf("cost per MiB, %s: %.2f ms at %zu MiB against %.2f ms at %zu MiB: %.2fx\n", name.c_str(),
-                largest->second, largest->first, smaller->second, smaller->first, largest->second / smaller->second);
+  std::printf("\npeak MiB: translate / cat%s\n\n", o_.altermime.empty() ? "" : " / altermime");
+}
+
+// `corvalith-host sendmail` as a mail client runs it, with cat standing in
+// for the mail transfer agent, against cat alone: a plain message with LF
+// line ends on standard input, the mail on standard output.
+void Bench::Sendmail() {
+  std::printf("== sendmail --sendmail=/bin/cat < MSG > OUT against cat MSG SIG > OUT, LF line ends (ms)\n\n");
+  std::printf("| size | rounds | sendmail | cat | ratio | peak MiB |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|\n");
+  for (size_t size : o_.sizes) {
+    if (size > 100 * kMiB) continue;  // the host saves standard input first: two copies of a gigabyte
+    const std::string message = o_.dir + "/sendmail-" + std::to_string(size) + ".eml";
+    const std::string output = o_.dir + "/out.eml";
+    if (!MakeMessage(message, size, false, false)) {
+      std::perror(message.c_str());
+      status_ = 1;
+      return;
+    }
+    const std::function<void()> fresh = FreshOutput(output, size);
+    Results r = RunRounds(
+        {
+            {"sendmail", {o_.host, "--config-dir", config_, "sendmail", "--sendmail=/bin/cat"}, message, output, fresh},
+            {"cat", {"cat", message, signature_}, "", output, fresh},
+        },
+        RoundsFor(o_, size));
+    if (r.status["sendmail"] != 0) status_ = 1;
+    std::printf("| %s | %d | %s | %s | %s | %s / %s |\n", SizeName(size).c_str(), RoundsFor(o_, size),
+                Show(r.of("sendmail")).c_str(), Show(r.of("cat")).c_str(), Ratio(r.ratio("sendmail", "cat")).c_str(),
+                Peak(r.peakMiB["sendmail"]).c_str(), Peak(r.peakMiB["cat"]).c_str());
+    std::fflush(stdout);
+    unlink(message.c_str());
+    unlink(output.c_str());
   }
   std::printf("\n");
 }
@@ -387,12 +493,25 @@ void Bench::Pathological() {
   const std::string multipartHead = "Content-Type: multipart/mixed; boundary=\"";
   const std::string plainPart = "\r\n\r\nContent-Type: text/plain\r\n\r\n";
   const std::string text = "The Analytical Engine weaves algebraical patterns just as the Jacquard l\r\n";
+  // The longest value there may be, 1021 characters as read, whose line
+  // ends are CR LF pairs in the file: the delimiter is searched for as
+  // read, and a near copy of it matches all but its last character.
+  std::string longValue;
+  for (int i = 0; i < 255; ++i) longValue += "=_b\r\n";
+  const std::string nearLong = "--" + longValue + "2\r\n";
+  std::string nearLongLf = nearLong;
+  for (size_t at = 0; (at = nearLongLf.find("\r\n", at)) != std::string::npos;) nearLongLf.erase(at, 1);
+  longValue += "1";
   const std::vector<Input> inputs = {
       {"plain message", "Subject: the notes\r\n\r\n", text, ""},
       {"boundary with a line feed, body of '-'", multipartHead + "a\nb\"" + plainPart, "-", "\r\n--a\r\nb--\r\n"},
       {"boundary with a line feed, body of near delimiters", multipartHead + "a\nb\"" + plainPart, "--a\r\n",
        "\r\n--a\r\nb--\r\n"},
       {"body of near delimiters", multipartHead + "=_b1\"" + plainPart, "--=_b\r\n", "\r\n--=_b1--\r\n"},
+      {"boundary of 1021 characters with CR LF pairs, body of near delimiters",
+       multipartHead + longValue + "\"" + plainPart, nearLong, "\r\n--" + longValue + "--\r\n"},
+      {"the same, the body's near delimiters with lone line feeds", multipartHead + longValue + "\"" + plainPart,
+       nearLongLf, "\r\n--" + longValue + "--\r\n"},
       {"body of double quotes", "Subject: the notes\r\n\r\n", "\"", ""},
       {"body of near boundary openers", "Subject: the notes\r\n\r\n", "oundary=\"", ""},
       {"body of near plain-text headers", multipartHead + "b1\"\r\n\r\n", "Content-Type: text/plai\r\n",
@@ -400,6 +519,7 @@ void Bench::Pathological() {
       {"body of lone line feeds (output twice the size)", "Subject: the notes\n\n", "\n", ""},
   };
   std::vector<Contender> contenders;
+  const std::string output = o_.dir + "/out.eml";
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string message = o_.dir + "/crafted-" + std::to_string(i) + ".eml";
     if (!MakeCrafted(message, inputs[i].head, inputs[i].body, size, inputs[i].tail)) {
@@ -407,13 +527,14 @@ void Bench::Pathological() {
       status_ = 1;
       return;
     }
-    contenders.push_back({inputs[i].name, Translate(config_, message, o_.dir + "/out.eml"), "", "", nullptr});
+    contenders.push_back({inputs[i].name, Translate(config_, message, output), "", "", FreshOutput(output, size)});
   }
   Results r = RunRounds(contenders, o_.rounds);
-  const double plain = r.of(inputs[0].name).median;
+  std::printf("against plain: median of the rounds' ratios (their minimum)\n\n");
+  std::printf("| input | translate | against plain | result |\n|---|---:|---:|---:|\n");
   for (const Input& input : inputs) {
-    std::printf("%-52s %24s %6.2fx  result %s\n", input.name, Show(r.of(input.name)).c_str(),
-                r.of(input.name).median / plain, r.status[input.name] == 0 ? "0" : "1");
+    std::printf("| %s | %s | %s | %d |\n", input.name, Show(r.of(input.name)).c_str(),
+                Ratio(r.ratio(input.name, inputs[0].name)).c_str(), r.status[input.name]);
   }
   for (size_t i = 0; i < inputs.size(); ++i) unlink((o_.dir + "/crafted-" + std::to_string(i) + ".eml").c_str());
   std::printf("\n");
@@ -552,6 +673,7 @@ int Bench::Run() {
   }
   std::printf("host: %s\nfiles in: %s\n\n", o_.host.c_str(), o_.dir.c_str());
   if (o_.Runs("sizes")) Sizes();
+  if (o_.Runs("sendmail")) Sendmail();
   if (o_.Runs("crafted")) Pathological();
   if (o_.Runs("dialog")) Dialog();
   if (!o_.wine.empty() && o_.Runs("wine")) Wine();
@@ -564,28 +686,21 @@ int Usage() {
                "  --host PATH        corvalith-host (default: the one beside this program)\n"
                "  --dir DIR          where the files are made (default: a new directory in $TMPDIR or /tmp)\n"
                "  --rounds N         rounds of each measurement (default 5); medians, minima and maxima\n"
-               "  --sizes LIST       message sizes in MiB (default 1,10,100,1000)\n"
+               "  --sizes LIST       message sizes, with k or m for KiB or MiB (default 1k,4k,10k,1m,10m,100m,1000m)\n"
                "  --crafted MIB      size of the inputs made to be slow (default 20)\n"
                "  --entries N        entries of the dialog's list (default 100000)\n"
                "  --wine DIR         also under Wine: a Windows build directory (build/win32)\n"
                "  --altermime PATH   altermime to time beside (default: the one on PATH, if any)\n"
-               "  --only LIST        only these parts: sizes, crafted, dialog, wine\n"
+               "  --only LIST        only these parts: sizes, sendmail, crafted, dialog, wine\n"
                "  --smoke            one round of everything, small: that the benchmark runs\n");
   return 2;
 }
 
-bool ReadAll(corvalith::platform::File& file, char* bytes, size_t size) {
-  for (size_t got = 0; got < size;) {
-    const int64_t part = file.Read(bytes + got, size - got);
-    if (part <= 0) return false;
-    got += static_cast<size_t>(part);
-  }
-  return true;
-}
-
-// The floor: `in` read whole into one buffer of the platform's, then it and
-// the small file `signature` written to `out`.
-int OneBufferCopy(const char* in, const char* signature, const char* out) {
+// The floors: `in` copied to `out` through one buffer of the platform's,
+// then the small file `signature`. With `window` 0 the buffer holds the
+// whole message, read with one request, as the plug-in reads it; else it
+// holds `window` bytes and is used again and again, as cat's is.
+int FloorCopy(const char* in, const char* signature, const char* out, size_t window) {
   using corvalith::platform::OpenMode;
   corvalith::platform::Platform& os = corvalith::platform::NativePlatform();
   auto message = os.Open(in, OpenMode::kReadExisting, nullptr);
@@ -594,23 +709,39 @@ int OneBufferCopy(const char* in, const char* signature, const char* out) {
   if (message == nullptr || sig == nullptr || to == nullptr) return 1;
   const int64_t length = message->Seek(0, true);
   if (length < 0 || message->Seek(0, false) != 0) return 1;
-  const size_t size = static_cast<size_t>(length);
-  char* bytes = os.AllocateText(size + 1);
+  const size_t size = window > 0 ? window : static_cast<size_t>(length) + 1;
+  char* bytes = os.AllocateText(size);
   if (bytes == nullptr) return 1;
+  bool ok = true;
+  for (int64_t left = length; ok && left > 0;) {
+    // Whole: the platform may deliver a large file in parts.
+    const size_t want = window > 0 ? std::min(window, static_cast<size_t>(left)) : static_cast<size_t>(left);
+    size_t got = 0;
+    while (ok && got < want) {
+      const int64_t part = message->Read(bytes + got, want - got);
+      ok = part > 0;
+      if (ok) got += static_cast<size_t>(part);
+    }
+    ok = ok && to->Write(bytes, got);
+    left -= static_cast<int64_t>(got);
+  }
   char tail[4096];
   const int64_t tailSize = sig->Read(tail, sizeof tail);
-  const bool ok = tailSize >= 0 && ReadAll(*message, bytes, size) && to->Write(bytes, size) &&
-                  to->Write(tail, static_cast<size_t>(tailSize)) && to->Close();
-  os.ReleaseText(bytes, size + 1);
+  ok = ok && tailSize >= 0 && to->Write(tail, static_cast<size_t>(tailSize)) && to->Close();
+  os.ReleaseText(bytes, size);
   return ok ? 0 : 1;
 }
 
+// "4k,10m": sizes in bytes; a number without k or m is in MiB.
 std::vector<size_t> ParseSizes(const std::string& value) {
   std::vector<size_t> sizes;
   for (size_t at = 0; at < value.size();) {
     size_t comma = value.find(',', at);
     if (comma == std::string::npos) comma = value.size();
-    sizes.push_back(std::strtoul(value.substr(at, comma - at).c_str(), nullptr, 10));
+    char* unit = nullptr;
+    const std::string item = value.substr(at, comma - at);
+    const size_t number = std::strtoul(item.c_str(), &unit, 10);
+    sizes.push_back(number * (*unit == 'k' || *unit == 'K' ? 1024 : kMiB));
     at = comma + 1;
   }
   return sizes;
@@ -619,9 +750,11 @@ std::vector<size_t> ParseSizes(const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--one-buffer-copy") == 0) return OneBufferCopy(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--one-buffer-copy") == 0) return FloorCopy(argv[2], argv[3], argv[4], 0);
+  if (argc == 5 && std::strcmp(argv[1], "--window-copy") == 0) return FloorCopy(argv[2], argv[3], argv[4], kWindow);
   Options o;
   o.host = Directory(SelfPath()) + "/corvalith-host";
+  Runner() = Directory(SelfPath()) + "/corvalith-bench-run";
   o.altermime = FindOnPath("altermime");
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -655,7 +788,7 @@ int main(int argc, char** argv) {
   }
   if (o.smoke) {
     o.rounds = 1;
-    o.sizes = {1};
+    o.sizes = {1024, kMiB};
     o.pathologicalMiB = 1;
     o.dialogEntries = 1000;
     o.wineMiB = 1;

@@ -28,8 +28,11 @@ have file || need+=(file)
 have flock || need+=(util-linux)
 # The release takes its time from the commit and builds from clean clones.
 have git || need+=(git)
-# The host's tests: a real mail client in batch mode, and the man page rendered.
+# The host's tests: real mail clients in batch mode (the README's sendmail
+# recipes, word for word), and the man page rendered.
 have neomutt || need+=(neomutt)
+have mutt || need+=(mutt)
+dpkg -s git-email >/dev/null 2>&1 || need+=(git-email)
 have man || need+=(man-db)
 # The Debian package: its dependencies from the binaries (dpkg-shlibdeps),
 # and Debian's own check of it.

@@ -11,8 +11,11 @@ namespace {
 
 // The piece written at a time: large enough that a write costs little per
 // byte, small enough to stay in the processor's caches between the scan
-// and the copy into the file.
-constexpr size_t kPiece = 1024 * 1024;
+// and the copy into the file. Measured into a new file, from 64 KiB to
+// 1 MiB: 512 KiB was the best or near it at 100 and 1000 MiB, with lone line
+// feeds and without; 1 MiB lost a third at 1000 MiB, 256 KiB and less lost
+// at 100 MiB where lone line feeds are completed.
+constexpr size_t kPiece = 512 * 1024;
 // A stretch at least this long is written from where it stands.
 constexpr size_t kDirect = 64 * 1024;
 // Room CompleteLineFeeds may write beyond what it puts.
@@ -57,6 +60,9 @@ bool FileBytes::ReadFrom(platform::File& file) {
   return true;
 }
 
+LineEndWriter::LineEndWriter(platform::File& file, size_t given)
+    : file_(file), stagingSize_(given < (kStaging - kSlack) / 2 ? 2 * given + kSlack : kStaging) {}
+
 void LineEndWriter::Write(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size() && !failed_;) {
     // The piece is scanned and then written at once, while it is cached.
@@ -93,11 +99,13 @@ void LineEndWriter::Emit(const char* data, size_t size) {
 }
 
 bool LineEndWriter::Reserve(size_t size) {
-  if (staging_ == nullptr) {
-    staging_ = AllocateTextBuffer(kStaging);
+  // More than the caller said it would give: refused, never overrun.
+  if (size > stagingSize_) failed_ = true;
+  if (staging_ == nullptr && !failed_) {
+    staging_ = AllocateTextBuffer(stagingSize_);
     if (staging_ == nullptr) failed_ = true;
   }
-  if (staged_ + size > kStaging) Flush();
+  if (staged_ + size > stagingSize_) Flush();
   return !failed_;
 }
 

@@ -1,7 +1,7 @@
 // A message's own path through files, beside the settings' text mode: the
 // whole file is read by one request into one buffer from the platform, as
 // it stands, and pieces go out with every lone line feed completed to a CR
-// LF pair (line_ends.hpp). The output is written about 1 MiB at a time,
+// LF pair (line_ends.hpp). The output is written 512 KiB at a time,
 // each piece right after it was scanned: copied to the file while it is
 // still in the processor's caches rather than from a message-sized buffer
 // long since evicted from them.
@@ -57,7 +57,11 @@ class FileBytes {
 // caller's bytes; short ones are gathered first.
 class LineEndWriter {
  public:
-  explicit LineEndWriter(platform::File& file) : file_(file) {}
+  // `given`: the most bytes all calls together will hand over, a line break
+  // counting 2. The gathered output takes no more memory than they can
+  // need: a small message's is a small heap block, a large one's a few
+  // pieces' worth.
+  explicit LineEndWriter(platform::File& file, size_t given = SIZE_MAX);
 
   // `bytes` with its lone line feeds completed; a LF at the start of `bytes`
   // is a lone one.
@@ -79,6 +83,7 @@ class LineEndWriter {
   void Flush();
 
   platform::File& file_;
+  const size_t stagingSize_;
   TextBuffer staging_;  // from the platform on first need
   size_t staged_ = 0;
   bool failed_ = false;

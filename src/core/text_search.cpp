@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/byte_scan.hpp"
@@ -75,6 +77,63 @@ size_t SameBytes(std::string_view bytes, size_t at, std::string_view pattern, si
 
 bool WordsComparable(std::string_view pattern, bool asRead) { return !asRead || FindByte(pattern, 0, '\r') == npos; }
 
+// A pattern without CR as the bytes may spell it: its line feeds are the
+// only characters with two spellings, a pair or a lone LF. Form 0 spells
+// each as a pair, form 1 as a lone LF (the pattern itself); a stretch of
+// bytes that equals a form's bytes reads as the pattern's characters, so a
+// partial match goes on a word at a time in the spelling the bytes use, and
+// turns to the other one where they change. Without it a delimiter that
+// holds line feeds is compared a character at a time, which a body of
+// near copies of it makes the whole cost of a search.
+class Spellings {
+ public:
+  explicit Spellings(std::string_view pattern) {
+    for (int f = 0; f < 2; ++f) {
+      std::string& bytes = form_[f];
+      for (char c : pattern) {
+        start_[f].push_back(bytes.size());
+        if (c == '\n' && f == 0) bytes += '\r';
+        bytes += c;
+      }
+      start_[f].push_back(bytes.size());
+      // The character each byte belongs to.
+      for (size_t q = 0; q < pattern.size(); ++q) {
+        for (size_t b = start_[f][q]; b < start_[f][q + 1]; ++b) owner_[f].push_back(q);
+      }
+      owner_[f].push_back(pattern.size());
+    }
+    pattern_ = pattern;
+  }
+
+  // How many characters of the pattern from `q` on the bytes from `*at` read
+  // as, up to the first that differs or the last few bytes of the text;
+  // `*at` moves past those that do.
+  size_t Same(std::string_view bytes, size_t* at, size_t q) const {
+    const size_t m = pattern_.size();
+    int f = 0;
+    while (q < m) {
+      const size_t from = start_[f][q];
+      const size_t reached = owner_[f][from + SameBytes(bytes, *at, form_[f], from)];
+      *at += start_[f][reached] - from;  // only whole characters count
+      q = reached;
+      if (q == m || pattern_[q] != '\n') break;
+      const size_t other = f == 0 ? 1 : 2;  // the other spelling's length
+      if (*at + other > bytes.size()) break;
+      if (f == 0 ? bytes[*at] != '\n' : !line_ends::IsPairAt(bytes, *at)) break;
+      *at += other;
+      ++q;
+      f = 1 - f;
+    }
+    return q;
+  }
+
+ private:
+  std::string_view pattern_;
+  std::string form_[2];
+  std::vector<size_t> start_[2];  // where each character starts in the form, and the form's end
+  std::vector<size_t> owner_[2];  // the character of each byte of the form, and the count after the end
+};
+
 // border[q] is the length of the longest proper prefix of the pattern's
 // first q + 1 characters that is also a suffix of them.
 std::vector<size_t> Borders(std::string_view pattern) {
@@ -87,13 +146,23 @@ std::vector<size_t> Borders(std::string_view pattern) {
   return border;
 }
 
+// Goes on with a partial match of `q` characters ending before `*at`, a
+// word at a time: as read through `spellings` when given, else byte for
+// byte. The characters matched; `*at` moves past them.
+size_t Extend(std::string_view bytes, size_t* at, std::string_view pattern, size_t q, const Spellings* spellings) {
+  if (spellings != nullptr) return spellings->Same(bytes, at, q);
+  const size_t same = SameBytes(bytes, *at, pattern, q);
+  *at += same;
+  return q + same;
+}
+
 // Knuth-Morris-Pratt from `from`. With nothing matched, it skips to the next
 // byte that can begin an occurrence; with the pattern's leading run of one
 // byte matched (the "--" of a delimiter), it skips a longer run of that byte
 // in the text, which leaves it where it is. `AsRead` reads a CR LF pair as
 // '\n'.
 template <bool AsRead>
-size_t Scan(std::string_view bytes, std::string_view pattern, size_t from) {
+size_t Scan(std::string_view bytes, std::string_view pattern, size_t from, const Spellings* spellings) {
   const std::vector<size_t> border = Borders(pattern);
   const size_t m = pattern.size();
   // A pattern that begins with a line end can begin at a CR or an LF.
@@ -118,12 +187,8 @@ size_t Scan(std::string_view bytes, std::string_view pattern, size_t from) {
     const char c = AsRead ? line_ends::CharacterAt(bytes, at, &width) : bytes[at];
     while (matched > 0 && pattern[matched] != c) matched = border[matched - 1];
     at += width;
-    if (pattern[matched] == c && ++matched < m && words) {
-      // A partial match goes on a word at a time.
-      const size_t same = SameBytes(bytes, at, pattern, matched);
-      matched += same;
-      at += same;
-    }
+    // A partial match goes on a word at a time.
+    if (pattern[matched] == c && ++matched < m && words) matched = Extend(bytes, &at, pattern, matched, spellings);
     if (matched == m) {
       if (!AsRead) return at - m;
       for (size_t i = 0; i < m; ++i) at = line_ends::CharacterBefore(bytes, at);
@@ -135,12 +200,9 @@ size_t Scan(std::string_view bytes, std::string_view pattern, size_t from) {
 
 // How many characters of `pattern` the bytes from `at` read as.
 template <bool AsRead>
-size_t MatchedLength(std::string_view bytes, size_t at, std::string_view pattern) {
+size_t MatchedLength(std::string_view bytes, size_t at, std::string_view pattern, const Spellings* spellings) {
   size_t matched = 0;
-  if (WordsComparable(pattern, AsRead)) {
-    matched = SameBytes(bytes, at, pattern, 0);
-    at += matched;
-  }
+  if (WordsComparable(pattern, AsRead)) matched = Extend(bytes, &at, pattern, 0, spellings);
   for (; matched < pattern.size() && at < bytes.size(); ++matched) {
     size_t width = 1;
     const char c = AsRead ? line_ends::CharacterAt(bytes, at, &width) : bytes[at];
@@ -168,7 +230,8 @@ size_t StartFor(std::string_view bytes, size_t at, size_t index, size_t from) {
 // a stretch of scanned bytes besides what it compares (a scan restarted at
 // every byte is slow too): then `*from` is where the search must go on.
 template <bool AsRead>
-size_t FindByCandidates(std::string_view bytes, std::string_view pattern, size_t index, size_t* from, bool* gaveUp) {
+size_t FindByCandidates(std::string_view bytes, std::string_view pattern, const Spellings* spellings, size_t index,
+                        size_t* from, bool* gaveUp) {
   constexpr size_t kCandidateCost = 32;
   const char rare = pattern[index];
   const size_t begin = *from;
@@ -180,7 +243,7 @@ size_t FindByCandidates(std::string_view bytes, std::string_view pattern, size_t
     const size_t start = StartFor<AsRead>(bytes, at, index, begin);
     ++at;
     if (start == npos) continue;
-    const size_t matched = MatchedLength<AsRead>(bytes, start, pattern);
+    const size_t matched = MatchedLength<AsRead>(bytes, start, pattern, spellings);
     if (matched == pattern.size()) return start;
     work += matched + kCandidateCost;
     if (work > at - begin + 64) {
@@ -201,13 +264,16 @@ template <bool AsRead>
 size_t Find(std::string_view bytes, std::string_view pattern, size_t from) {
   if (pattern.empty()) return from <= bytes.size() ? from : npos;
   if (from >= bytes.size()) return npos;
+  std::optional<Spellings> spellings;
+  if (AsRead && WordsComparable(pattern, AsRead)) spellings.emplace(pattern);
+  const Spellings* asRead = spellings ? &*spellings : nullptr;
   for (size_t index : RareBytes(pattern, AsRead)) {
     bool gaveUp = false;
-    size_t found = FindByCandidates<AsRead>(bytes, pattern, index, &from, &gaveUp);
+    size_t found = FindByCandidates<AsRead>(bytes, pattern, asRead, index, &from, &gaveUp);
     if (!gaveUp) return found;
     if (from >= bytes.size()) return npos;
   }
-  return Scan<AsRead>(bytes, pattern, from);
+  return Scan<AsRead>(bytes, pattern, from, asRead);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::unique_ptr<platform::File> Open(const char* path, platform::OpenMode mode) 
 // layout, five for the multipart one. Each file's CR LF pairs go out as they
 // stand; only its lone line feeds gain a CR.
 bool WriteLayout(platform::File& file, std::string_view message, std::string_view signature, const Layout& layout) {
-  LineEndWriter out(file);
+  LineEndWriter out(file, message.size() + signature.size() + 4);
   if (layout.kind == LayoutKind::kPlain) {
     out.Write(message);
     out.WriteLineBreak();

@@ -149,10 +149,10 @@ if [ -z "$emulator" ]; then
 fi
 run "--lf" 0 /dev/null --config-dir "$config" translate --lf m.eml o.eml
 same "$work/run/o.eml" "$work/m.want-lf"
-# The host copies in 64 KiB chunks: the first ends with the CR of a CR LF
+# The host copies in 256 KiB pieces: the first ends with the CR of a CR LF
 # pair, the second with a lone CR, which stays.
 xs() { head -c "$1" /dev/zero | tr '\0' x; }
-{ printf 'Subject: t\r\n\r\n'; xs $((65535 - 14)); printf '\r\n'; xs $((131071 - 65537)); printf '\ry\r\n'; } \
+{ printf 'Subject: t\r\n\r\n'; xs $((262143 - 14)); printf '\r\n'; xs $((524287 - 262145)); printf '\ry\r\n'; } \
   >"$work/run/long.eml"
 { cat "$work/run/long.eml"; printf '\r\n'; cat "$work/config/Corvalith/home.txt"; } | sed 's/\r$//' >"$work/long.want-lf"
 run "--lf across chunks" 0 /dev/null --config-dir "$config" translate --lf long.eml o.eml
@@ -391,16 +391,6 @@ if [ -z "$emulator" ]; then
   status=$?
   [ "$status" -eq 0 ] || fail "exit $status"
   out_is "$work/m.want"
-  nothing_in "$work/tmp"
-
-  # A signal the moment sendmail's temporary directory exists (a preloaded
-  # mkdtemp raises it): held until the handler is armed, it still finds
-  # the directory to remove.
-  case_name="SIGTERM as the temporary directory is made"
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$SIGNAL_AFTER_MKDTEMP" \
-    "$host" --config-dir "$work/config" sendmail --sendmail=true <"$work/m.orig" >/dev/null 2>"$work/err"
-  status=$?
-  [ "$status" -eq 143 ] || fail "exit $status, not killed by SIGTERM"
   nothing_in "$work/tmp"
 
   # SIGKILL just before the new file takes OUT's place (a preloaded rename

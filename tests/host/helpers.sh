@@ -23,6 +23,18 @@ pin_settings() {
 # through run_host (a mail client's) or a copy of the configuration.
 pinned_list_to() { cp "$work/pinned.ini" "$1"; }
 
+# mail_scratch EXAMPLES: where a sendmail test runs: a copy of the example
+# settings, pinned; a temporary directory of its own; the user's own
+# settings and warning log out of reach.
+mail_scratch() {
+  cp -r "$1/config" "$work/config"
+  pin_settings "$work/config/Corvalith/Corvalith.ini"
+  export TMPDIR="$work/tmp"
+  mkdir "$TMPDIR"
+  export XDG_CONFIG_HOME="$work/xdg"
+  export XDG_STATE_HOME="$work/state"
+}
+
 # Under Wine the host takes Windows paths: the Z: drive is the Unix root.
 path() {
   if [ -n "${emulator:-}" ]; then printf 'Z:%s' "$1" | tr / '\\'; else printf '%s' "$1"; fi

@@ -76,7 +76,10 @@ actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' 
 [ "$actual" = "$expected" ] || fail "the tarball holds: $actual"
 (cd "$pkg" && sha256sum --quiet -c SHA256SUMS) || fail "the tarball's SHA256SUMS does not match"
 grep -q "Corvalith $version for Linux" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt is not the Linux one"
-grep -q "glibc 2.34" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt does not name the glibc it needs"
+# The newest glibc symbol version the binaries ask for is the one to name.
+glibc=$(objdump -T "$pkg/bin/corvalith-host" "$pkg/lib/corvalith/libcorvalith.so" | grep -o 'GLIBC_[0-9.]*' |
+  sed 's/GLIBC_//' | sort -uV | tail -n 1)
+grep -q "glibc $glibc or later" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt does not name glibc $glibc"
 for licence in "$pkg/LICENSE" "$pkg/share/doc/corvalith/LICENSE"; do
   grep -q '^MIT License' "$licence" || fail "$licence is not the MIT License"
 done
@@ -97,7 +100,8 @@ cmp -s "$work/linux-out.txt" "$work/expected.txt" \
 # where a Linux user keeps them.
 mkdir "$work/prefix" "$work/xdg"
 (cd "$pkg" && cp -r bin lib share "$work/prefix/")
-cp -r "$work/linuxconfig/Corvalith" "$work/xdg/"
+# From the package's own examples: the run above moved the list's turn on.
+cp -r "$pkg/share/doc/corvalith/examples/config/Corvalith" "$work/xdg/"
 printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" "$work/prefix/bin/corvalith-host" translate --lf - -) \
   >"$work/installed-out.txt" || fail "the installed corvalith-host failed"
 cmp -s "$work/installed-out.txt" "$work/expected.txt" \
@@ -120,7 +124,11 @@ echo "$listing" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' || fail "
 for field in Package=corvalith Version=$version Architecture=amd64 Section=mail; do
   [ "$(dpkg-deb -f "dist/$deb" "${field%%=*}")" = "${field#*=}" ] || fail "the .deb's ${field%%=*} is not ${field#*=}"
 done
-[[ "$(dpkg-deb -f "dist/$deb" Depends)" == *libstdc++6* ]] || fail "the .deb does not depend on the C++ library"
+# Depends comes from dpkg-shlibdeps: the C library, and not the C++ run-time,
+# which the host and the plug-in carry.
+depends=$(dpkg-deb -f "dist/$deb" Depends)
+[[ "$depends" == *libc6* ]] || fail "the .deb does not depend on the C library: $depends"
+[[ "$depends" != *libstdc++* && "$depends" != *libgcc* ]] || fail "the .deb depends on the C++ run-time: $depends"
 # Lintian, from Debian: no error; its warnings and notes are shown.
 echo "=== lintian $deb ==="
 lint_status=0

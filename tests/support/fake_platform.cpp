@@ -240,6 +240,7 @@ char* FakePlatform::AllocateText(size_t size) {
   if (text == nullptr) return nullptr;
   std::memcpy(text + size, kGuard, sizeof kGuard);
   ++textsHeld;
+  largestText = std::max(largestText, size);
   return text;
 }
 

@@ -104,6 +104,8 @@ class FakePlatform final : public platform::Platform {
   // Text buffers allocated and not yet released. Each is followed by a few
   // guard bytes: a buffer written past its end ends the test when released.
   int textsHeld = 0;
+  // The largest text buffer allocated so far, in bytes.
+  size_t largestText = 0;
   // Paths given to Replace, in order.
   std::vector<std::string> replaced;
   // Locks taken, by path, in order.

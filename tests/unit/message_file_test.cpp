@@ -18,8 +18,8 @@ std::unique_ptr<platform::File> OpenForWriting(const std::string& path) {
 }
 
 // Pairs go out as they are, lone line feeds gain a CR. Long stretches are
-// written where they stand and short ones gathered, a piece of 1 MiB at a
-// time; the order must survive the mix, and a pair split between two pieces
+// written where they stand and short ones gathered, a piece of 512 KiB at
+// a time; the order must survive the mix, and a pair split between two pieces
 // is still a pair. The fake's buffers end in guard bytes: a piece whose line
 // feeds overflow the gathered output ends the test.
 TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
@@ -32,8 +32,8 @@ TEST(LineEndWriter, KeepsPairsAndCompletesLoneLineFeeds) {
     text += "short\nline\r\n" + longStretch + "\r\n" + longStretch + "\nend\r\r\n";
     expected += "short\r\nline\r\n" + longStretch + "\r\n" + longStretch + "\r\nend\r\r\n";
   }
-  // A CR as the last byte of the first 1 MiB piece and its LF the first of
-  // the next; then a lone LF on each side of the next boundary.
+  // A CR as the last byte of the second 512 KiB piece and its LF the first
+  // of the next; then a lone LF on each side of the next boundary.
   const size_t toBoundary = 1024 * 1024 - 1 - text.size();
   text += std::string(toBoundary, 'q') + "\r\n" + std::string(1024 * 1024 - 2, 'r') + "\n\n";
   expected += std::string(toBoundary, 'q') + "\r\n" + std::string(1024 * 1024 - 2, 'r') + "\r\n\r\n";

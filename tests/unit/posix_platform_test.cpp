@@ -1,6 +1,7 @@
 // The POSIX platform itself, through the real file system: what it reports
 // when a call fails, how it finds a name in another letter case, where its
 // stand-in for the system directory lies, and its large text buffers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -178,6 +179,35 @@ TEST_F(PosixPlatformTest, SystemDirectoryStandInTakesOnlyFullPaths) {
     setenv("HOME", c.home, 1);
     EXPECT_EQ(os.SystemDirectory(), c.expected) << (c.xdgConfigHome != nullptr ? c.xdgConfigHome : "(unset)");
   }
+}
+
+// Open for writing empties a file that holds something, and leaves an
+// empty one untouched: ext4 writes back at close a file truncated to
+// nothing, and a host that created the output empty has emptied it.
+TEST_F(PosixPlatformTest, OpenForWritingEmptiesOnlyAFileThatHoldsSomething) {
+  const std::string full = dir / "full.txt";
+  const std::string empty = dir / "empty.txt";
+  WriteExactly(full, "old bytes");
+  WriteExactly(empty, "");
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string& path : {full, empty}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, test_support::NativePath(path).c_str(), past, 0), 0);
+    auto file = os.Open(path, OpenMode::kWriteTruncate);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Close());
+  }
+  struct stat info;
+  ASSERT_EQ(stat(test_support::NativePath(full).c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 0);
+  EXPECT_NE(info.st_mtim.tv_sec, past[0].tv_sec);
+  ASSERT_EQ(stat(test_support::NativePath(empty).c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, past[0].tv_sec);
+  // A missing file is created, empty.
+  auto created = os.Open(dir / "new.txt", OpenMode::kWriteTruncate);
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(created->Close());
+  EXPECT_EQ(test_support::ReadBytes(dir / "new.txt"), "");
 }
 
 // From 2 MiB on a text buffer is a mapping of its own rather than a heap

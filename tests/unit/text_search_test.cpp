@@ -102,6 +102,33 @@ TEST(TextSearch, AgreesWithThePlainSearch) {
   }
 }
 
+// A delimiter whose value holds line feeds, in a text made of its
+// beginnings with each line feed spelled as a pair or alone, changing from
+// one line to the next: the partial matches follow the spelling the bytes
+// use, a word at a time, and turn where it changes.
+TEST(TextSearch, DelimiterWithLineFeedsAgreesWithThePlainSearch) {
+  std::minstd_rand random(1021);
+  auto pick = [&](const char* from, size_t count) { return from[random() % count]; };
+  auto respelled = [&](const std::string& text) {
+    std::string bytes;
+    for (char c : text) bytes += c == '\n' && random() % 2 == 0 ? "\r\n" : std::string(1, c);
+    return bytes;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string pattern = "--";
+    for (size_t n = 4 + random() % 60; pattern.size() < n;) pattern += pick("ab\n\n", 4);
+    std::string bytes;
+    while (bytes.size() < 500) {
+      bytes += respelled(pattern.substr(0, random() % (pattern.size() + 1)));
+      for (size_t junk = random() % 3; junk > 0; --junk) bytes += pick("-a\r\n", 4);
+    }
+    if (round % 2 == 0) bytes.insert(random() % bytes.size(), respelled(pattern));
+    size_t from = random() % bytes.size();
+    if (from > 0 && bytes[from] == '\n' && bytes[from - 1] == '\r') ++from;
+    ASSERT_EQ(FindTextAsRead(bytes, pattern, from), PlainFindAsRead(bytes, pattern, from)) << round;
+  }
+}
+
 // A text that ends where a page ends, the next page closed to reads, with
 // the pattern begun but not finished in its last bytes: the compare a word
 // at a time must stop at the text's end, as the whole pattern there must

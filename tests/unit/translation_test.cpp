@@ -184,6 +184,18 @@ TEST_F(TranslationTest, MissingMessageIsCreatedEmpty) {
   EXPECT_EQ(ReadBytes(output), "\r\n" + CrLf({"Regards"}));
 }
 
+// A small mail takes small buffers: its output is gathered in a block the
+// size of what it can grow to, not in one made for a large message's pieces.
+TEST_F(TranslationTest, SmallMessageTakesSmallBuffers) {
+  std::string lines;
+  while (lines.size() < 4096) lines += "a lone line feed ends this line\n";
+  WriteBytes(input, lines);
+  EXPECT_EQ(Translate().result, 0);
+  EXPECT_EQ(ReadBytes(output).size(), lines.size() / 32 * 33 + 2 + 9);
+  EXPECT_LT(fake.largestText, 16 * 1024);
+  EXPECT_EQ(fake.textsHeld, 0);
+}
+
 TEST_F(TranslationTest, NullPathsOpenNothing) {
   TranslationReply noInput = TranslateMessage(nullptr, output.c_str());
   EXPECT_EQ(noInput.result, 5);

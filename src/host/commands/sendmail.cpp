@@ -1,14 +1,18 @@
 // `sendmail`: a drop-in for the sendmail program of a mail client or of
-// `git send-email`. It reads the message, adds the signature and hands the
-// result to the real sendmail with the client's arguments. Whatever goes
-// wrong on the way, the mail still goes: unchanged, with a warning.
+// `git send-email`. It reads the message, adds the signature where a MIME
+// parse says it is seen and breaks nothing, and hands the result to the
+// real sendmail with the client's arguments, by becoming it. Whatever goes
+// wrong on the way, the mail still goes: unchanged, with a warning the user
+// can find.
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/commands/commands.hpp"
 #include "host/mail/byte_copy.hpp"
-#include "host/mail/mail_header.hpp"
+#include "host/mail/signature_guard.hpp"
+#include "host/mail/warning_log.hpp"
 #include "host/os/os.hpp"
 #include "host/session/session.hpp"
 
@@ -18,53 +22,96 @@ namespace {
 
 // The lines under the command in the help text.
 const char kHelp[] =
-    "add a signature to the message on standard input and pipe it to PROGRAM\n"
-    "(default /usr/sbin/sendmail) with ARGS, exiting with PROGRAM's status. Its\n"
-    "own options are these exact words, before any other argument; from the\n"
+    "add a signature to the message on standard input and become PROGRAM\n"
+    "(default /usr/sbin/sendmail) with ARGS, reading the result. Its own\n"
+    "options are these exact words, before any other argument; from the\n"
     "first other argument on, every argument (-- and -h included) goes to\n"
-    "PROGRAM unchanged. On a failure the message goes unchanged, with a\n"
-    "warning; so do multipart/signed and multipart/encrypted messages\n"
+    "PROGRAM unchanged. The signature goes only at the end of the first\n"
+    "text/plain part, in its charset and transfer encoding; otherwise, and on\n"
+    "any failure, the message goes unchanged with a warning, also logged\n"
     "  --sendmail=PROGRAM  the program that sends the mail\n"
     "  --crlf              keep the plug-in's CR LF line ends (default: LF)";
 
 const char kDefaultProgram[] = "/usr/sbin/sendmail";
 
-bool SignedOrEncrypted(const std::string& path) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return false;
-  bool sealed = IsSignedOrEncrypted(ReadHeaderBlock(in));
-  std::fclose(in);
-  return sealed;
+Failure CannotMakeFile(std::error_code cause) {
+  return FileFailure("cannot make a temporary file in " + os::TemporaryDirectory(), cause);
 }
 
-// The message with its signature, as a file ready to send; false with the
-// reason when there is none.
-bool AddSignature(const Options& options, const std::string& message, os::PrivateTempDir& temp, LineEnds lineEnds,
-                  std::string& ready, std::string& why) {
+// Says why the mail goes out as it came: on standard error, which an
+// interactive client may never show, and in the warning log.
+void WarnUnsigned(const std::string& why) {
+  const std::string warning = why + "; the message goes out without a signature";
+  Warn(warning);
+  LogWarning(warning);
+}
+
+bool IsEmpty(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const bool empty = file != nullptr && std::fgetc(file) == EOF && !std::ferror(file);
+  if (file != nullptr) std::fclose(file);
+  return empty;
+}
+
+// What the guard makes of the plug-in's output for `message`.
+bool Guard(const std::string& message, const std::string& translated, GuardDecision& decision, std::string& why) {
+  os::MappedFile original;
+  os::MappedFile output;
+  std::error_code cause = original.Map(message);
+  if (!cause) cause = output.Map(translated);
+  if (cause) {
+    why = "cannot read the message back: " + cause.message();
+    return false;
+  }
+  decision = GuardSignature(original.bytes(), output.bytes());
+  return true;
+}
+
+// The guard's rewriting of the message (CR LF line ends), made LF unless
+// `lineEnds` keeps them, at `path` in place of the plug-in's output: no
+// file is made once start-up has changed the current directory.
+bool WriteRewritten(std::string& bytes, LineEnds lineEnds, const std::string& path, std::string& why) {
+  if (lineEnds == LineEnds::kLf) MakeLf(bytes);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool ok = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) ok = false;
+  if (!ok) why = "cannot write the signed message: " + os::LastError().message();
+  return ok;
+}
+
+// The message with its signature in `translated`, made LF unless
+// `lineEnds` keeps CR LF; false with the reason when it is to go as it
+// came.
+bool AddSignature(const Options& options, const std::string& message, LineEnds lineEnds, os::NamelessFile& translated,
+                  std::string& why) {
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
     return false;
   }
-  const std::string translated = temp.File("translated.eml");
-  TranslateReply reply = TranslateFile(library.ems(), options.configDir, message, translated);
+  if (std::error_code cause = translated.OpenNamelessFileIn(os::TemporaryDirectory())) {
+    why = CannotMakeFile(cause).what;
+    return false;
+  }
+  // The plug-in opens paths; these reach the two files, and start-up's
+  // change of directory leaves them alone.
+  TranslateReply reply = TranslateFile(library.ems(), options.configDir, message, translated.path());
   if (reply.result != kEmsDone) {
     why = TranslateFailure(reply).what;
     return false;
   }
-  if (lineEnds == LineEnds::kAsTheyAre) {
-    ready = translated;
-    return true;
+  GuardDecision decision;
+  if (!Guard(message, translated.path(), decision, why)) return false;
+  switch (decision.action) {
+    case GuardAction::kSendOriginal:
+      why = decision.warning;
+      return false;
+    case GuardAction::kSendRewritten:
+      return WriteRewritten(decision.rewritten, lineEnds, translated.path(), why);
+    case GuardAction::kSendTranslated:
+      break;
   }
-  std::FILE* from = std::fopen(translated.c_str(), "rb");
-  if (from == nullptr) {
-    why = "cannot read " + translated + ": " + os::LastError().message();
-    return false;
-  }
-  ready = temp.File("outgoing.eml");
-  bool ok = SaveStream(from, translated, ready, lineEnds, why);
-  std::fclose(from);
-  return ok;
+  return lineEnds == LineEnds::kAsTheyAre || MakeLinesLfInPlace(translated.path(), "the signed message", why);
 }
 
 int RunSendmail(const Options& options, const CommandArguments& arguments) {
@@ -74,27 +121,43 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
   const LineEnds lineEnds = arguments.Has("crlf") ? LineEnds::kAsTheyAre : LineEnds::kLf;
   os::UseBinaryStdio();
 
-  // Nothing is lost before this point: a client whose sendmail fails keeps
-  // the message.
-  os::PrivateTempDir temp;
-  if (std::error_code cause = temp.Make()) {
-    return Report(FileFailure("cannot make a temporary directory: " + temp.base(), cause));
-  }
-  std::string why;
-  const std::string message = temp.File("message.eml");
-  if (!SaveStream(stdin, "standard input", message, LineEnds::kAsTheyAre, why)) return Report(FileFailure(why));
-
-  // A signature inserted into a signed or encrypted message would break it.
-  std::string outgoing = message;
-  if (!SignedOrEncrypted(message) && !AddSignature(options, message, temp, lineEnds, outgoing, why)) {
-    Warn(why + "; the message goes out without a signature");
-    outgoing = message;
-  }
-  int status = 0;
-  if (std::error_code cause = os::RunWithInput(program, arguments.operands, outgoing, status)) {
+  // PROGRAM is found, and the directory it is to start in kept, before
+  // start-up moves to the configuration directory; one that is not there
+  // fails before the plug-in takes a turn of the signature list.
+  std::string path;
+  if (std::error_code cause = os::FindProgram(program, path))
     return Report(FileFailure("cannot run " + program, cause));
+  const int startDirectory = os::OpenCurrentDirectory();
+
+  // Nothing is lost before the exec: a client whose sendmail fails keeps
+  // the message. A plain file from its start (neomutt gives one) is read
+  // where it is; anything else, a pipe, is saved first.
+  std::string why;
+  os::NamelessFile saved;
+  std::string message = os::StandardInputPath();
+  if (!os::IsPlainFile(stdin) || std::ftell(stdin) != 0) {
+    if (std::error_code cause = saved.OpenNamelessFileIn(os::TemporaryDirectory())) {
+      return Report(CannotMakeFile(cause));
+    }
+    if (!SaveStream(stdin, "standard input", saved.path(), LineEnds::kAsTheyAre, why)) {
+      return Report(FileFailure(why));
+    }
+    message = saved.path();
   }
-  return status;
+
+  os::NamelessFile signedMessage;
+  std::string outgoing = message;
+  if (IsEmpty(message)) {
+    // A signature alone would go out as a mail; the plug-in is not asked,
+    // so the list keeps its turn.
+    WarnUnsigned("standard input is empty");
+  } else if (AddSignature(options, message, lineEnds, signedMessage, why)) {
+    outgoing = signedMessage.path();
+  } else {
+    WarnUnsigned(why);
+  }
+  std::error_code cause = os::ExecWithInput(path, program, arguments.operands, outgoing, startDirectory);
+  return Report(FileFailure("cannot run " + program, cause));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/mail/byte_copy.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "host/os/os.hpp"
@@ -9,24 +10,35 @@ namespace corvalith::host {
 
 namespace {
 
-// Drops each CR that a LF follows. A CR at the end of a chunk waits in
-// `pendingCr` for the next one; `last` says there is none.
-size_t CrLfToLf(char* bytes, size_t size, bool& pendingCr, bool last, std::vector<char>& out) {
-  out.clear();
-  if (pendingCr && (size == 0 || bytes[0] != '\n')) out.push_back('\r');
-  pendingCr = false;
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] != '\r') {
-      out.push_back(bytes[i]);
-    } else if (i + 1 < size) {
-      if (bytes[i + 1] != '\n') out.push_back('\r');
-    } else if (last) {
-      out.push_back('\r');
-    } else {
-      pendingCr = true;
+// Drops, in place, each CR that a LF follows, and gives the size left.
+// memchr finds the next CR a word or a vector at a time, and the bytes
+// between two dropped CRs move as one block, so a large message is not
+// handled a byte at a time. A CR at the very end is kept back unless this
+// is the `last` piece: `heldCr` then says the next piece decides it.
+size_t DropCrBeforeLf(char* bytes, size_t size, bool last, bool& heldCr) {
+  const char* const end = bytes + size;
+  const char* stop = end;  // where the kept bytes end
+  char* kept = bytes;      // where the next kept block goes
+  const char* block = bytes;
+  const char* search = bytes;
+  heldCr = false;
+  while (const char* cr = static_cast<const char*>(std::memchr(search, '\r', static_cast<size_t>(end - search)))) {
+    if (cr + 1 == end) {
+      heldCr = !last;
+      if (heldCr) stop = cr;
+      break;
     }
+    if (cr[1] == '\n') {
+      const size_t length = static_cast<size_t>(cr - block);
+      if (kept != block) std::memmove(kept, block, length);
+      kept += length;
+      block = cr + 1;
+    }
+    search = cr + 1;
   }
-  return out.size();
+  const size_t length = static_cast<size_t>(stop - block);
+  if (kept != block) std::memmove(kept, block, length);
+  return static_cast<size_t>(kept + length - bytes);
 }
 
 // The C library's text for the last error; a stream may fail without
@@ -48,6 +60,36 @@ bool FailWrite(CopyFault& fault, std::FILE* to) {
   return false;
 }
 
+// The pieces of a copy, read one after another into one buffer; made LF
+// as they come when asked. One byte before each piece holds a CR kept back
+// from the one before, which then goes in front of it.
+class Pieces {
+ public:
+  static constexpr size_t kSize = 256 * 1024;
+
+  explicit Pieces(LineEnds lineEnds) : buffer_(1 + kSize), lf_(lineEnds == LineEnds::kLf) {}
+
+  // Where the next piece is read to, kSize bytes.
+  char* Space() { return buffer_.data() + 1; }
+
+  // The piece of `got` bytes just read, made ready to write: its start in
+  // `bytes`, and its size. `last`: nothing follows it.
+  size_t Ready(size_t got, bool last, char*& bytes) {
+    bytes = Space();
+    if (!lf_) return got;
+    if (heldCr_) {
+      *--bytes = '\r';
+      ++got;
+    }
+    return DropCrBeforeLf(bytes, got, last, heldCr_);
+  }
+
+ private:
+  std::vector<char> buffer_;
+  bool lf_;
+  bool heldCr_ = false;
+};
+
 }  // namespace
 
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault) {
@@ -65,20 +107,14 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
     }
     if (copied) return true;
   }
-  std::vector<char> chunk(64 * 1024);
-  std::vector<char> converted;
-  bool pendingCr = false;
+  Pieces pieces(lineEnds);
   for (;;) {
     errno = 0;
-    size_t got = std::fread(chunk.data(), 1, chunk.size(), from);
+    const size_t got = std::fread(pieces.Space(), 1, Pieces::kSize, from);
     if (std::ferror(from)) return Fail(fault, true);
-    bool last = got < chunk.size();
-    const char* bytes = chunk.data();
-    size_t size = got;
-    if (lineEnds == LineEnds::kLf) {
-      size = CrLfToLf(chunk.data(), got, pendingCr, last, converted);
-      bytes = converted.data();
-    }
+    const bool last = got < Pieces::kSize;
+    char* bytes = nullptr;
+    const size_t size = pieces.Ready(got, last, bytes);
     errno = 0;
     if (size > 0 && std::fwrite(bytes, 1, size, to) != size) return FailWrite(fault, to);
     if (last) break;
@@ -86,6 +122,11 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
   errno = 0;
   if (std::fflush(to) != 0) return FailWrite(fault, to);
   return true;
+}
+
+void MakeLf(std::string& bytes) {
+  bool heldCr = false;
+  bytes.resize(DropCrBeforeLf(bytes.data(), bytes.size(), true, heldCr));
 }
 
 namespace {

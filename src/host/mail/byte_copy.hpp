@@ -19,6 +19,9 @@ struct CopyFault {
 // failed.
 bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fault);
 
+// Makes the CR LF line ends of `bytes` LF.
+void MakeLf(std::string& bytes);
+
 // CopyStream, with a one-line reason that names the side that failed,
 // `fromName` or `toName`, and the cause.
 bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, const std::string& toName,

@@ -82,6 +82,17 @@ Span FieldSpan(std::string_view message, GMimeObject* object, const char* name) 
   return FieldAt(message, static_cast<size_t>(offset));
 }
 
+// A GByteArray over bytes it does not own, for a stream that only reads
+// them; freeing it leaves the bytes alone.
+struct BorrowedBytes {
+  explicit BorrowedBytes(std::string_view bytes)
+      : array(g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(bytes.data())), bytes.size())) {}
+  ~BorrowedBytes() { g_byte_array_free(array, FALSE); }
+  BorrowedBytes(const BorrowedBytes&) = delete;
+  BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+  GByteArray* array;
+};
+
 // Walks the tree in the order a reader meets its parts, and stops at the
 // first text/plain part or at the first seal on the way to it.
 class Search {
@@ -90,7 +101,11 @@ class Search {
 
   TextPart Run() {
     InitGMime();
-    Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message_.data(), message_.size()));
+    // The message read where it stands, not copied into the stream: GMime
+    // only reads it, and the array that lends it goes after the stream.
+    BorrowedBytes bytes(message_);
+    Owned<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes.array));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
     Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     Owned<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
     if (parsed == nullptr || g_mime_message_get_mime_part(parsed.get()) == nullptr)

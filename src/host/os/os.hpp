@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -89,36 +91,6 @@ void UseBinaryStdio();
 // caller copies itself.
 std::error_code CopyInKernel(int from, int to, bool& copied);
 
-// --- The run's temporary files ---------------------------------------------
-
-// A directory of this run's own under the system's temporary directory,
-// readable by this user alone, made absolute before anything can change the
-// current directory. Its files are removed, and it with them, when the
-// object goes, and also when the process ends through a signal that can be
-// caught (SIGHUP, SIGINT, SIGPIPE, SIGTERM; on Windows Ctrl-C and the close
-// of the console); a signal the process was started with ignored (nohup, a
-// background job) stays ignored. One at a time.
-class PrivateTempDir {
- public:
-  PrivateTempDir() = default;
-  ~PrivateTempDir();
-  PrivateTempDir(const PrivateTempDir&) = delete;
-  PrivateTempDir& operator=(const PrivateTempDir&) = delete;
-
-  // Makes it, with the signals held until the handler that removes it is
-  // in place. On failure, base() names where it was to be.
-  std::error_code Make();
-  const std::string& base() const { return base_; }
-  bool made() const { return !path_.empty(); }
-  // The path of a file of that name in it, to be removed with it. At most
-  // four names.
-  std::string File(const char* name);
-
- private:
-  std::string base_;
-  std::string path_;
-};
-
 // --- Nameless files, and OUT replaced whole -------------------------------
 
 // Where the run's scratch files go: $TMPDIR (against the current directory
@@ -177,13 +149,47 @@ class NamelessFile {
 // Truncates `file` at its current position (after its buffer is flushed).
 std::error_code TruncateHere(std::FILE* file);
 
-// --- Other programs --------------------------------------------------------
+// --- Sendmail: reading the mail, and becoming PROGRAM -----------------------
+// The sendmail command keeps each form of the mail in a NamelessFile and
+// then becomes PROGRAM, so that a signal, the exit status and the timing
+// are PROGRAM's own. POSIX only: on Windows each call fails with ENOSYS.
 
-// Runs `program` (looked up in PATH when it has no slash) with `arguments`,
-// standard input read from the file `inputPath`, and waits for it. Sets
-// `status` to its exit status, or to 128 + the signal when a signal ended
-// it; an error when it could not be started or waited for.
-std::error_code RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& inputPath, int& status);
+// A path that opens standard input's file again, from its start
+// (/proc/self/fd/0), for code that takes paths, such as the plug-in.
+std::string StandardInputPath();
+
+// The whole of the file at `path`, mapped into memory to be read; an empty
+// file is an empty view. Unmapped when it goes; the file must not shrink
+// meanwhile.
+class MappedFile {
+ public:
+  std::error_code Map(const std::string& path);
+  std::string_view bytes() const { return {static_cast<const char*>(map_.get()), map_.get_deleter().size}; }
+
+ private:
+  struct Unmap {
+    size_t size;  // value-initialized, 0, with no mapping
+    void operator()(void* data) const;
+  };
+  std::unique_ptr<void, Unmap> map_;
+};
+
+// The file that exec will run for `program`: a name without a slash looked
+// up in PATH (/bin:/usr/bin when unset), as a shell does, an empty entry
+// being the current directory; a relative entry, or a relative path, made
+// absolute against the current directory, since start-up changes it.
+// ENOENT when there is none, EACCES when the one found may not be run.
+std::error_code FindProgram(const std::string& program, std::string& path);
+
+// The current directory, held open so that PROGRAM can start in it; -1
+// when it cannot be (PROGRAM then starts wherever the host is).
+int OpenCurrentDirectory();
+
+// Replaces this process with the program at `path`, called `program` (its
+// argv[0], as the client named it) with `arguments`, in `directory` (from
+// OpenCurrentDirectory) and with the file at `inputPath`, from its start,
+// as its standard input. Returns only when that fails, with the cause.
+std::error_code ExecWithInput(const std::string& path, const std::string& program,
+                              const std::vector<std::string>& arguments, const std::string& inputPath, int directory);
 
 }  // namespace corvalith::host::os

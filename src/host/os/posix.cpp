@@ -2,20 +2,19 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/os/os.hpp"
-
-extern char** environ;
 
 namespace corvalith::host::os {
 
@@ -129,98 +128,6 @@ std::error_code CopyInKernel(int from, int to, bool& copied) {
     if (!moved && (errno == EINVAL || errno == ENOSYS || errno == EBADF)) return {};
     return LastError();
   }
-}
-
-namespace {
-
-// What a signal handler removes: plain arrays, filled before they are
-// counted, since the handler may run between any two instructions.
-constexpr int kMaxFiles = 4;
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
-constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
-char gDir[PATH_MAX];
-char gFiles[kMaxFiles][PATH_MAX];
-volatile sig_atomic_t gFileCount = 0;
-volatile sig_atomic_t gArmed = 0;
-struct sigaction gPrevious[kSignalCount];
-
-void RemoveAll() {
-  for (int i = 0; i < gFileCount; ++i) unlink(gFiles[i]);
-  rmdir(gDir);
-}
-
-// Removes what the run made, then dies of the same signal, so that the
-// parent sees what happened.
-void OnSignal(int signal) {
-  if (gArmed) RemoveAll();
-  gArmed = 0;
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
-}
-
-// The handler for each signal, except one the caller chose to ignore.
-void Arm() {
-  for (size_t i = 0; i < kSignalCount; ++i) {
-    sigaction(kSignals[i], nullptr, &gPrevious[i]);
-    if (gPrevious[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kSignals[i], &action, nullptr);
-  }
-}
-
-}  // namespace
-
-std::error_code PrivateTempDir::Make() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  base_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  if (base_[0] != '/') {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return LastError();
-    base_ = std::string(cwd) + "/" + base_;
-  }
-  std::string name = base_ + "/corvalith-XXXXXX";
-  if (name.size() + 32 >= PATH_MAX) return Errno(ENAMETOOLONG);
-  // A signal between making the directory and arming the handler would
-  // leave it behind: the signals wait until both are done.
-  sigset_t held;
-  sigset_t before;
-  sigemptyset(&held);
-  for (int signal : kSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &before);
-  std::error_code error;
-  if (mkdtemp(name.data()) != nullptr) {  // mode 0700
-    path_ = name;
-    std::memcpy(gDir, name.c_str(), name.size() + 1);
-    gFileCount = 0;
-    gArmed = 1;
-    Arm();
-  } else {
-    error = LastError();
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return error;
-}
-
-std::string PrivateTempDir::File(const char* name) {
-  std::string file = path_ + "/" + name;
-  if (gFileCount < kMaxFiles) {
-    std::memcpy(gFiles[gFileCount], file.c_str(), file.size() + 1);
-    gFileCount = gFileCount + 1;
-  }
-  return file;
-}
-
-PrivateTempDir::~PrivateTempDir() {
-  if (path_.empty()) return;
-  RemoveAll();
-  gArmed = 0;
-  gFileCount = 0;
-  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
 }
 
 // --- Nameless files, and OUT replaced whole -------------------------------
@@ -451,26 +358,90 @@ std::error_code TruncateHere(std::FILE* file) {
   return {};
 }
 
-std::error_code RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& inputPath, int& status) {
+// --- Sendmail: reading the mail, and becoming PROGRAM -----------------------
+
+std::string StandardInputPath() { return ProcPath(STDIN_FILENO); }
+
+std::error_code MappedFile::Map(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  struct stat info;
+  std::error_code error;
+  if (fstat(fd, &info) != 0) {
+    error = LastError();
+  } else if (info.st_size > 0) {
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED) {
+      error = LastError();
+    } else {
+      map_ = {data, Unmap{size}};
+    }
+  }
+  close(fd);
+  return error;
+}
+
+void MappedFile::Unmap::operator()(void* data) const { munmap(data, size); }
+
+namespace {
+
+// True when `path` is a file that this user may run.
+std::error_code Runnable(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return LastError();
+  if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return Errno(EACCES);
+  return {};
+}
+
+}  // namespace
+
+std::error_code FindProgram(const std::string& program, std::string& path) {
+  if (program.find('/') != std::string::npos) {
+    path = AbsolutePath(program);
+    return Runnable(path);
+  }
+  const char* list = std::getenv("PATH");
+  const std::string entries = list != nullptr ? list : "/bin:/usr/bin";
+  std::error_code found = Errno(ENOENT);
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = std::min(entries.find(':', start), entries.size());
+    const std::string directory = entries.substr(start, colon - start);
+    const std::string candidate = AbsolutePath((directory.empty() ? "." : directory) + "/" + program);
+    std::error_code why = Runnable(candidate);
+    if (!why) {
+      path = candidate;
+      return {};
+    }
+    // As a shell says: one that is there but may not be run is the reason,
+    // unless a later entry has one that may.
+    if (why == std::errc::permission_denied) found = why;
+    if (colon == entries.size()) return found;
+    start = colon + 1;
+  }
+}
+
+int OpenCurrentDirectory() { return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+std::error_code ExecWithInput(const std::string& path, const std::string& program,
+                              const std::vector<std::string>& arguments, const std::string& inputPath, int directory) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY, 0);
-  pid_t child = 0;
-  int error = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return Errno(error);
-  int waited = 0;
-  while (waitpid(child, &waited, 0) < 0) {
-    if (errno != EINTR) return LastError();
-  }
-  status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
-  return {};
+  // What the host printed must not reach PROGRAM's streams a second time.
+  std::fflush(nullptr);
+  // A new open starts at the file's start; it stays open across exec.
+  const int fd = open(inputPath.c_str(), O_RDONLY);
+  if (fd < 0) return LastError();
+  if (fd != STDIN_FILENO && (dup2(fd, STDIN_FILENO) < 0 || close(fd) != 0)) return LastError();
+  // Only a missing directory could fail this, and the mail matters more
+  // than where PROGRAM starts.
+  if (directory >= 0 && fchdir(directory) != 0) errno = 0;
+  execv(path.c_str(), argv.data());
+  return LastError();
 }
 
 }  // namespace corvalith::host::os

@@ -111,67 +111,6 @@ std::error_code CopyInKernel(int, int, bool& copied) {
   return {};
 }
 
-namespace {
-
-// What the console handler removes; it runs on a thread of its own.
-constexpr int kMaxFiles = 4;
-char gDir[MAX_PATH];
-char gFiles[kMaxFiles][MAX_PATH];
-volatile LONG gFileCount = 0;
-volatile LONG gArmed = 0;
-
-void RemoveAll() {
-  for (LONG i = 0; i < gFileCount; ++i) DeleteFileA(gFiles[i]);
-  RemoveDirectoryA(gDir);
-}
-
-// Ctrl-C, Ctrl-Break and the console's close: remove what the run made and
-// let the default handler end the process.
-BOOL WINAPI OnConsoleEvent(DWORD) {
-  if (InterlockedExchange(&gArmed, 0) != 0) RemoveAll();
-  return FALSE;
-}
-
-}  // namespace
-
-std::error_code PrivateTempDir::Make() {
-  char base[MAX_PATH];
-  DWORD length = GetTempPathA(sizeof base, base);
-  if (length == 0 || length >= sizeof base) return Errno(ENOENT);
-  base_ = base;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "%scorvalith-%lu-%lu-%d", base, GetCurrentProcessId(), GetTickCount(), attempt);
-    if (std::strlen(name) + 32 >= MAX_PATH) return Errno(ENAMETOOLONG);
-    if (CreateDirectoryA(name, nullptr)) {
-      path_ = name;
-      std::strcpy(gDir, name);
-      gFileCount = 0;
-      gArmed = 1;
-      SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-      return {};
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return Errno(EACCES);
-  }
-  return Errno(EEXIST);
-}
-
-std::string PrivateTempDir::File(const char* name) {
-  std::string file = path_ + "\\" + name;
-  if (gFileCount < kMaxFiles && file.size() < MAX_PATH) {
-    std::strcpy(gFiles[gFileCount], file.c_str());
-    InterlockedIncrement(&gFileCount);
-  }
-  return file;
-}
-
-PrivateTempDir::~PrivateTempDir() {
-  if (path_.empty()) return;
-  SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-  if (InterlockedExchange(&gArmed, 0) != 0) RemoveAll();
-  gFileCount = 0;
-}
-
 // --- Nameless files, and OUT replaced whole -------------------------------
 
 // Windows has no file without a name that another open can reach (the
@@ -350,8 +289,21 @@ std::error_code TruncateHere(std::FILE* file) {
   return {};
 }
 
-std::error_code RunWithInput(const std::string&, const std::vector<std::string>&, const std::string&, int&) {
-  // The sendmail command is for POSIX mail tools.
+// --- Sendmail: reading the mail, and becoming PROGRAM -----------------------
+// The sendmail command is for POSIX mail tools.
+
+std::string StandardInputPath() { return {}; }
+
+std::error_code MappedFile::Map(const std::string&) { return Errno(ENOSYS); }
+
+void MappedFile::Unmap::operator()(void*) const {}
+
+std::error_code FindProgram(const std::string&, std::string&) { return Errno(ENOSYS); }
+
+int OpenCurrentDirectory() { return -1; }
+
+std::error_code ExecWithInput(const std::string&, const std::string&, const std::vector<std::string>&,
+                              const std::string&, int) {
   return Errno(ENOSYS);
 }
 

@@ -107,9 +107,22 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
+// Emptying is left to ftruncate, and only for a plain file that holds
+// something: ext4 takes any truncation to nothing, of an empty file too, for
+// a file about to be rewritten, and writes all of it back when it is
+// closed (at a gigabyte, a quarter of a second). A host that created the
+// file empty has done the emptying already.
 int OpenForWriting(const std::string& path, OpenMode mode) {
-  int flags = O_WRONLY | O_CLOEXEC | (mode == OpenMode::kWriteTruncate ? O_CREAT | O_TRUNC : 0);
-  return open(path.c_str(), flags, 0666);
+  const bool emptying = mode == OpenMode::kWriteTruncate;
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (emptying ? O_CREAT : 0), 0666);
+  if (fd < 0 || !emptying) return fd;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size == 0)) return fd;
+  if (ftruncate(fd, 0) == 0) return fd;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return -1;
 }
 
 // Without O_NONBLOCK, opening a FIFO that no one writes to waits for a

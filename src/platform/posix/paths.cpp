@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/platform.hpp"
 
 namespace corvalith::platform {
@@ -32,25 +34,32 @@ std::string MatchIgnoringCase(const std::string& directory, const std::string& n
   return matches == 1 ? match : name;
 }
 
+// `path`, with slashes only, as this file system spells it. A path that
+// exists as it is written costs one lstat; otherwise its directory is
+// mapped first, and then its last component is looked up in it. A path
+// exists only when every directory on the way does, so this is the same as
+// mapping the components one by one from the start, at a system call or
+// two a path where that took one for each component.
+std::string Resolve(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const bool named = !name.empty() && name != "." && name != "..";
+  if (named && Exists(path)) return path;
+  const std::string directory = slash == std::string::npos ? "" : Resolve(path.substr(0, slash)) + "/";
+  if (!named) return directory + name;
+  // When the directory is spelled as given, the name is known to be missing
+  // under its own spelling.
+  const std::string candidate = directory + name;
+  if (candidate != path && Exists(candidate)) return candidate;
+  return directory + MatchIgnoringCase(directory, name);
+}
+
 }  // namespace
 
 std::string ToNativePath(const std::string& path) {
-  std::string result;
-  result.reserve(path.size());
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("\\/", start);
-    if (end == std::string::npos) end = path.size();
-    std::string component = path.substr(start, end - start);
-    if (!component.empty() && component != "." && component != "..") {
-      std::string candidate = result + component;
-      if (!Exists(candidate)) component = MatchIgnoringCase(result, component);
-    }
-    result += component;
-    if (end < path.size()) result += '/';
-    start = end + 1;
-  }
-  return result;
+  std::string slashes = path;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  return Resolve(slashes);
 }
 
 }  // namespace corvalith::platform
