@@ -17,12 +17,13 @@ case "$host" in /*) ;; *) host="$PWD/$host" ;; esac
 rounds="${ROUNDS:-100}"
 
 # is_one_of FILE KIND...: FILE holds the bytes of one of the kinds (old,
-# whole, whole-lf, original).
+# whole, whole-lf, original), or is not there (absent).
 is_one_of() {
   file="$1"
   shift
   for kind in "$@"; do
     case "$kind" in
+      absent) [ -e "$file" ] || { echo absent; return; } ;;
       old) cmp -s "$file" "$work/old" && { echo old; return; } ;;
       original) cmp -s "$file" "$work/bad.eml" && { echo original; return; } ;;
       whole | whole-lf)
@@ -44,12 +45,12 @@ kill_rounds() {
   finished="$2"
   kinds="$3"
   shift 3
-  old=0 whole=0 original=0 cut=0 terms=0 kills=0
+  old=0 whole=0 original=0 absent=0 cut=0 terms=0 kills=0
   case_name="$mode"
   round=0
   while [ "$round" -lt "$rounds" ]; do
     round=$((round + 1))
-    cp "$work/old" "$work/run/o.eml"
+    if [ "$mode" = new ]; then rm -f "$work/run/o.eml"; else cp "$work/old" "$work/run/o.eml"; fi
     signal=TERM
     [ $((round % 2)) -eq 0 ] && signal=KILL
     delay=$(awk -v seed="$((round * 31 + ${#mode}))" 'BEGIN { srand(seed); printf "%.4f", rand() * 0.03 }')
@@ -85,6 +86,7 @@ kill_rounds() {
       old) old=$((old + 1)) ;;
       whole) whole=$((whole + 1)) ;;
       original) original=$((original + 1)) ;;
+      absent) absent=$((absent + 1)) ;;
     esac
     left=$(ls -A "$work/tmp")
     [ -z "$left" ] || { fail "round $round (SIG$signal): left in TMPDIR: $left"; find "$work/tmp" -mindepth 1 -delete; }
@@ -104,7 +106,7 @@ kill_rounds() {
   if [ "$mode" = stdout ]; then
     echo "ok   $mode: $rounds rounds, $terms ended by SIGTERM and $kills by SIGKILL: $whole whole, $cut cut (never with exit 0)"
   else
-    echo "ok   $mode: $rounds rounds, $terms ended by SIGTERM and $kills by SIGKILL: OUT $old old, $whole whole, $original original"
+    echo "ok   $mode: $rounds rounds, $terms ended by SIGTERM and $kills by SIGKILL: OUT $old old, $whole whole, $original original, $absent absent"
   fi
 }
 
@@ -175,6 +177,9 @@ done <"$work/list"
 cp "$work/m.eml" "$work/run/m.eml"
 cp "$work/bad.eml" "$work/run/bad.eml"
 kill_rounds direct 0 "old whole" m.eml o.eml
+# An OUT that is not there yet takes its name in one step, without a name of
+# its own on the way: after any kill it is absent or whole.
+kill_rounds new 0 "absent whole" m.eml o.eml
 kill_rounds lf 0 "old whole-lf" --lf m.eml o.eml
 kill_rounds stdin 0 "old whole" - o.eml
 kill_rounds pass-through 11 "old original" --pass-through bad.eml o.eml

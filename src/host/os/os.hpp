@@ -130,13 +130,17 @@ class NamelessFile {
   // translation, which the plug-in does not explain, to tell a full disk.
   std::error_code CheckRoomFor(uint64_t bytes);
 
-  // Makes the file durable and puts it in the place of the target given to
-  // OpenToReplace in one step (a rename), with the catchable signals held
-  // meanwhile: whatever happens, the target holds its old content or all
-  // of this file. A nameless file is first linked to a name of its own
+  // Puts the file in the place of the target given to OpenToReplace in one
+  // step, with the catchable signals held meanwhile: whatever happens, the
+  // target holds its old content or all of this file. Over an existing
+  // target the file and then its name are made durable first, so that a
+  // power cut cannot leave an empty file where the old one was; a target
+  // that did not exist is simply created, as `cat > OUT` would. A nameless
+  // file that replaces something is first linked to a name of its own
   // beside the target; on POSIX systems a child process links and renames
   // it, so that a SIGKILL of this one between the two leaves no such name.
-  // Afterwards this object no longer owns a name.
+  // A nameless file for a target that is not there is linked to it
+  // directly. Afterwards this object no longer owns a name.
   std::error_code ReplaceTarget();
 
  private:

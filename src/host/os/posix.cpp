@@ -322,17 +322,32 @@ std::error_code LinkAndRenameApart(int fd, const std::string& dir, const std::st
 }  // namespace
 
 std::error_code NamelessFile::ReplaceTarget() {
-  if (fdatasync(fd_) != 0) return LastError();
   const std::string dir = DirectoryOf(target_);
   // The old file, held open, is freed when it is closed after the rename,
   // not in it: a large one would keep the rename, and so the moment the
   // new file has a second name, milliseconds long.
   const int old = open(target_.c_str(), O_PATH | O_CLOEXEC);
+  const bool replacing = old >= 0 || errno != ENOENT;
+  // Over a file that holds something, the new content must be on the disk
+  // before its name is: after a power cut the old file or the whole new one,
+  // never an empty one in its place. A new file loses nothing, and is
+  // written as `cat > OUT` writes it.
+  if (replacing && fdatasync(fd_) != 0) {
+    const std::error_code error = LastError();
+    if (old >= 0) close(old);
+    return error;
+  }
   // From here to the rename a caught signal would leave the name behind:
   // the signals wait until it is done, in the child too.
   const sigset_t before = HoldSignals();
   std::error_code error;
-  if (name_.empty()) {
+  if (name_.empty() && !replacing &&
+      linkat(AT_FDCWD, ProcPath(fd_).c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    // Nothing stood there: the file takes the name in one step, with no
+    // name of its own on the way, so no child is needed to finish it.
+  } else if (name_.empty()) {
+    // A file made there meanwhile has become one to keep until replaced.
+    if (!replacing) fdatasync(fd_);
     error = LinkAndRenameApart(fd_, dir, target_);
   } else if (rename(name_.c_str(), target_.c_str()) != 0) {
     error = LastError();
@@ -341,7 +356,7 @@ std::error_code NamelessFile::ReplaceTarget() {
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (old >= 0) close(old);
-  if (error) return error;
+  if (error || !replacing) return error;
   // The new name is durable only once the directory that holds it is.
   int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (held >= 0) {
