@@ -1,6 +1,8 @@
 #include "core/settings.hpp"
 
+#include <algorithm>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 #include "core/ascii_case.hpp"
@@ -58,9 +60,18 @@ ChoiceMode ReadModeWord(std::istream& in) {
   return EqualsIgnoringCase(word, "sequential") ? ChoiceMode::Sequential : ChoiceMode::Random;
 }
 
+// Whether anything but line ends is left from the stream's position: lines
+// that a save of the list would drop.
+bool HoldsMore(std::istream& in) {
+  std::istreambuf_iterator<char> it(in.rdbuf());
+  return std::find_if(it, std::istreambuf_iterator<char>(), [](char c) { return c != '\n'; }) !=
+         std::istreambuf_iterator<char>();
+}
+
 // Fills the entries from the stream's position: each non-empty line is the
-// next entry, until count are stored or the file ends.
-void ReadEntries(std::istream& in) {
+// next entry, until count are stored or the file ends. True when lines
+// that were not taken in are left below them.
+bool ReadEntries(std::istream& in) {
   char line[kLineBuffer];
   int32_t stored = 0;
   while (!in.eof() && stored < SignatureList.count) {
@@ -68,6 +79,7 @@ void ReadEntries(std::istream& in) {
     ReadLinePiece(in, line);
     if (line[0] != '\0') (*SignatureList.files)[static_cast<size_t>(stored++)] = line;
   }
+  return HoldsMore(in);
 }
 
 // How often the parse under way has shown the read-error message.
@@ -106,20 +118,24 @@ bool SettleEarlierSaves(const std::string& path) {
   return settled;
 }
 
-bool ReadCurrentVersion(std::istream& in) {
+// The entries and what the read left of the file, after the values above
+// them.
+SettingsRead ReadList(std::istream& in, bool current) {
+  SettingsRead read{current, ReplaceFilesOrReport(), 0, false};
+  read.leftOver = ReadEntries(in);
+  return read;
+}
+
+SettingsRead ReadCurrentVersion(std::istream& in) {
   ReadInteger(in, SignatureList.count);
   SignatureList.mode = ReadModeWord(in);
   ReadInteger(in, SignatureList.lastIndex);
-  const bool whole = ReplaceFilesOrReport();
-  ReadEntries(in);
-  return whole;
+  return ReadList(in, true);
 }
 
-bool ReadOlderVersion(std::istream& in) {
+SettingsRead ReadOlderVersion(std::istream& in) {
   ReadInteger(in, SignatureList.count);
-  const bool whole = ReplaceFilesOrReport();
-  ReadEntries(in);
-  return whole;
+  return ReadList(in, false);
 }
 
 // What an earlier read left counts for nothing; `files` stays until the
@@ -178,16 +194,16 @@ SettingsRead ParseSettings(const std::string& bytes) {
   std::istringstream in(AsRead(bytes));
   char header[kLineBuffer] = "";
   in.getline(header, kLineBuffer);
-  const bool current = EqualsIgnoringCase(header, kHeader);
-  bool whole;
-  if (current) {
-    whole = ReadCurrentVersion(in);
+  SettingsRead read;
+  if (EqualsIgnoringCase(header, kHeader)) {
+    read = ReadCurrentVersion(in);
   } else {
     // Not the header: the older version, read again from its start.
     std::istringstream older(in.str());
-    whole = ReadOlderVersion(older);
+    read = ReadOlderVersion(older);
   }
-  return {current, whole, faultsShown};
+  read.faults = faultsShown;
+  return read;
 }
 
 int32_t ReadSettings(const std::string& signatureDir) {
@@ -221,7 +237,9 @@ int32_t ReadSettings(const std::string& signatureDir) {
     return SignatureList.count;
   }
   const SettingsRead read = ParseSettings(file.bytes);
-  if (!read.whole) unreadSettings = path;
+  // A save writes only what was read: over a file that the reader did not
+  // take in line for line, what the user wrote is kept beside it first.
+  if (!read.whole || read.faults > 0 || read.leftOver || SignatureList.count < 0) unreadSettings = path;
   if (!read.current) {
     ShowWhenUnlocked(messages::kUpdatingSettings);
     // The rewrite keeps the old bytes beside it itself, as for any file

@@ -28,20 +28,24 @@ int32_t ReadSettings(const std::string& signatureDir);
 
 // Writes SignatureList to `settingsPath`, under the settings lock, through
 // SaveWhole: the file holds the whole new list or, when false is returned,
-// exactly the old one. Over a file whose list start-up could not take in,
-// its bytes are first kept as Corvalith.ini.bak; when they cannot be, the
-// file is not written. True when all of it was written.
+// exactly the old one. Over a file that start-up could not take in line
+// for line (a read error, a refused or negative count, lines left below the
+// entries), its bytes are first kept as Corvalith.ini.bak; when they cannot
+// be, the file is not written. True when all of it was written.
 bool WriteSettings(const std::string& settingsPath);
 
 // What ParseSettings found: a file of the current version (else of the
 // older one, which is to be rewritten), whether its list was taken in
-// whole (not when its count was refused), and how many times it showed the
+// whole (not when its count was refused), how many times it showed the
 // read-error message (a reader that must not rewrite a list read with a
-// fault asks this, whenever the messages reach the user).
+// fault asks this, whenever the messages reach the user), and whether
+// lines were left below the entries it read (beyond the count, or all of
+// them when the count is 0 or negative).
 struct SettingsRead {
-  bool current;
-  bool whole;
-  int faults;
+  bool current = false;
+  bool whole = false;
+  int faults = 0;
+  bool leftOver = false;
 };
 
 // Fills SignatureList from a settings file's bytes, by the rules above,

@@ -38,9 +38,10 @@ extern std::optional<std::string> configDir;
 // row, through a buffer of 1024 bytes with its NUL.
 constexpr size_t kMaxEntryLength = 1023;
 
-// The settings file whose list start-up could not take in (the file could
-// not be opened, or its count was refused), or absent. The next save over
-// it keeps its bytes beside it first.
+// The settings file that start-up could not take in line for line (it
+// could not be opened, a read step failed, its count was refused or
+// negative, or lines were left below the entries), or absent. The next save
+// over it keeps its bytes beside it first.
 extern std::optional<std::string> unreadSettings;
 
 // The most entries a list may have. A settings file may name any count up

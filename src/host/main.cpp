@@ -36,6 +36,8 @@ int Dispatch(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file that could take a closed stream's number.
+  os::FillClosedStandardStreams();
   // The plug-in writes its messages in the locale's encoding.
   std::setlocale(LC_ALL, "");
   CommandLine line;

@@ -52,10 +52,16 @@ done <<ROWS
 info --help=x|--help=x: the option takes no value; usage: corvalith-host [OPTIONS] info
 translate --lf=1 a b|--lf=1: the option takes no value; usage: corvalith-host [OPTIONS] translate [--pass-through] [--lf] IN OUT
 --library|--library needs a value; $program_usage
+--library= info|--library needs a value; $program_usage
+--config-dir= info|--config-dir needs a value; $program_usage
 -x info|unknown option -x; $program_usage
 info -x|unknown option -x for info; usage: corvalith-host [OPTIONS] info
 info -V|-V goes before the command; usage: corvalith-host [OPTIONS] info
 ROWS
+# An empty value as an argument of its own, which the rows cannot split out.
+exit_is "--config-dir ''" 2 "$(run --config-dir '' info </dev/null)"
+[ "$(tr -d '\r' <"$work/err")" = "corvalith-host: --config-dir needs a value; $program_usage" ] ||
+  fail "--config-dir '': stderr is not the usage error"
 
 if [ -z "$emulator" ]; then
   # A mail client runs the host without a shell: a leading ~/ is the host's to expand.
@@ -63,8 +69,10 @@ if [ -z "$emulator" ]; then
   exit_is "~/ in --config-dir and --library" 0 "$(HOME="$work" run --config-dir '~/config' --library '~/plugin.so' info)"
   grep -qF "library: $work/plugin.so" "$work/out" || fail "~/ not expanded: $(sed -n 1p "$work/out")"
   grep -qF "start-up with $work/config: 0" "$work/out" || fail "~/ not expanded: $(sed -n 3p "$work/out")"
-  # What was printed must have arrived.
-  for words in "--help" "--version" "--config-dir $work/config info"; do
+  # What was printed must have arrived, and a failure to write it is said once.
+  printf 'Subject: t\r\n\r\nHello\r\n' >"$work/m.eml"
+  for words in "--help" "--version" "--config-dir $work/config info" \
+               "--config-dir $work/config translate $work/m.eml -" "--config-dir $work/config translate --lf $work/m.eml -"; do
     # shellcheck disable=SC2086
     exit_is "$words > /dev/full" 6 "$(run_host $words >/dev/full 2>"$work/err"; echo $?)"
     one_line_error 'cannot write standard output: No space left on device'

@@ -235,6 +235,73 @@ if [ -z "$emulator" ]; then
   run "disk full with --lf" 6 /dev/null --config-dir "$config" translate --lf m.eml /dev/full
   err_is "corvalith-host: cannot write /dev/full: No space left on device"
 
+  # A standard stream closed when the host starts: no file the host opens
+  # takes its number, and reading or writing it fails, with OUT and
+  # PROGRAM left alone.
+  case_name="standard output closed"
+  (cd "$work/run" && exec "$host" --config-dir "$work/config" translate m.eml - >&- 2>"$work/err")
+  exit_is "$case_name" 6 $?
+  one_line_error "^corvalith-host: cannot write standard output: Bad file descriptor$"
+  case_name="standard input closed"
+  cp "$work/before" "$work/run/o.eml"
+  (cd "$work/run" && exec "$host" --config-dir "$work/config" translate - o.eml <&- 2>"$work/err")
+  exit_is "$case_name" 6 $?
+  one_line_error "^corvalith-host: cannot read standard input: Bad file descriptor$"
+  same "$work/run/o.eml" "$work/before"
+  case_name="standard input closed for sendmail"
+  printf '#!/bin/sh\ncat >"%s"\n' "$work/sent.eml" >"$work/capture"
+  chmod +x "$work/capture"
+  "$host" --config-dir "$work/config" sendmail --sendmail="$work/capture" -t <&- 2>"$work/err"
+  exit_is "$case_name" 6 $?
+  one_line_error "^corvalith-host: cannot read standard input: Bad file descriptor$"
+  absent "$work/sent.eml"
+  no_temp_left
+
+  # OUT a dangling symbolic link, as a shell's > takes it: the link stays
+  # and its target is made, a relative one against the link's directory,
+  # at the end of a chain of links. Links that go round are refused.
+  mkdir "$work/run/sub"
+  ln -s nowhere.eml "$work/run/dangling.eml"
+  run "OUT a dangling link" 0 /dev/null --config-dir "$config" translate m.eml dangling.eml
+  [ -L "$work/run/dangling.eml" ] || fail "the link was replaced"
+  same "$work/run/nowhere.eml" "$work/m.want"
+  ln -s sub/link.eml "$work/run/chain.eml"
+  ln -s target.eml "$work/run/sub/link.eml"
+  run "OUT a chain of links" 0 /dev/null --config-dir "$config" translate m.eml chain.eml
+  [ -L "$work/run/chain.eml" ] && [ -L "$work/run/sub/link.eml" ] || fail "a link was replaced"
+  same "$work/run/sub/target.eml" "$work/m.want"
+  absent "$work/run/target.eml"
+  ln -s loop.eml "$work/run/loop.eml"
+  run "OUT a link to itself" 6 /dev/null --config-dir "$config" translate m.eml loop.eml
+  err_is "corvalith-host: cannot write loop.eml: Too many levels of symbolic links"
+  [ "$(readlink "$work/run/loop.eml")" = loop.eml ] || fail "the link was changed"
+  rm -r "$work/run/sub" "$work/run/dangling.eml" "$work/run/nowhere.eml" "$work/run/chain.eml" "$work/run/loop.eml"
+
+  # A directory that refuses the new file is named, as the thing to mend,
+  # though OUT itself may be written. Root may write anywhere: as root the
+  # host runs as nobody, from a directory nobody can reach.
+  case_name="OUT in a read-only directory"
+  as_user=""
+  [ "$(id -u)" -eq 0 ] && as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  if [ -n "$as_user" ] && ! command -v setpriv >/dev/null; then
+    echo "SKIP $case_name: root, and no setpriv to run as another user"
+  else
+    shared="$work/shared"
+    mkdir -p "$shared/rodir"
+    cp -r "$work/config" "$shared/config"
+    cp "$work/m.orig" "$shared/m.eml"
+    cp "$work/before" "$shared/rodir/out.eml"
+    chmod -R a+rwX "$shared"
+    chmod 555 "$shared/rodir"
+    chmod 711 "$work"
+    # shellcheck disable=SC2086 # the words are split on purpose
+    (cd "$shared" && exec $as_user "$host" --config-dir config translate m.eml rodir/out.eml 2>"$work/err")
+    exit_is "$case_name" 6 $?
+    one_line_error "^corvalith-host: cannot make a file in $shared/rodir: Permission denied$"
+    same "$shared/rodir/out.eml" "$work/before"
+    chmod 755 "$shared/rodir"
+  fi
+
   # An IN that is no plain file (a pipe by name, a FIFO) is read once, whole:
   # not a byte of it is lost, translated or passed through.
   run "IN a pipe by name" 0 "$work/m.orig" --config-dir "$config" translate /dev/stdin o.eml

@@ -53,8 +53,8 @@ host_exe="$root/build/win32/bin/corvalith-host.exe"
 [ -f "$host_exe" ] || fail "no $host_exe: build the win32 preset first"
 out=$(timeout 300 "$root/build/win32/wine-run" "$host_exe" --library "$(winpath "$pkg/CORVALITH.DLL")" \
         --config-dir "$(winpath "$work/winconfig")" info | tr -d '\r') || fail "corvalith-host.exe info failed: $out"
-echo "$out" | grep -qi "^library: .*$win.CORVALITH.DLL" || fail "the host did not load the zip's DLL: $out"
-echo "$out" | grep -q "translator count: 1" || fail "the zip's DLL did not start: $out"
+grep -qi "^library: .*$win.CORVALITH.DLL" <<<"$out" || fail "the host did not load the zip's DLL: $out"
+grep -q "translator count: 1" <<<"$out" || fail "the zip's DLL did not start: $out"
 cmp -s "$work/winconfig/Corvalith/Corvalith.ini" "$pkg/examples/Corvalith/Corvalith.ini" \
   || fail "start-up changed the example settings"
 # A message through the zip's DLL, as a mail client would send it.
@@ -86,8 +86,8 @@ done
 cp -r "$pkg/share/doc/corvalith/examples/config" "$work/linuxconfig"
 # Run from somewhere else, so that only the library of the tree can be found.
 out=$(cd "$work" && "$pkg/bin/corvalith-host" --config-dir "$work/linuxconfig" info) || fail "corvalith-host info failed: $out"
-echo "$out" | grep -q "^library: $pkg/bin/../lib/corvalith/libcorvalith.so" || fail "the host did not load the tarball's library: $out"
-echo "$out" | grep -q "translator count: 1" || fail "the tarball's library did not start: $out"
+grep -q "^library: $pkg/bin/../lib/corvalith/libcorvalith.so" <<<"$out" || fail "the host did not load the tarball's library: $out"
+grep -q "translator count: 1" <<<"$out" || fail "the tarball's library did not start: $out"
 # In a pipeline: the example list is sequential, so the first signature
 # used is its second file. Compared as files: every byte to the last line end.
 { printf 'Subject: test\n\nHello\n\n'; tr -d '\r' <"$work/linuxconfig/Corvalith/home.txt"; } >"$work/expected.txt"
@@ -117,10 +117,20 @@ printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" X
 [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1.gz" 2>&1 >/dev/null)" ] \
   || fail "the installed man page does not render cleanly"
 
-# The README's uninstall line takes away every file `cmake --install` put in.
+# The README's uninstall lines, as it gives them, take away every file
+# `cmake --install` put in and every directory of ours it leaves empty, and
+# nothing of the user's.
 cmake --install build/release-native --prefix "$work/cmake-prefix" >/dev/null
-xargs rm -f <build/release-native/install_manifest.txt
-[ -z "$(find "$work/cmake-prefix" -type f)" ] || fail "install_manifest.txt leaves: $(find "$work/cmake-prefix" -type f)"
+mkdir "$work/cmake-prefix/share/doc/corvalith/mine" && : >"$work/cmake-prefix/share/doc/corvalith/mine/notes.txt"
+uninstall=$(sed -n '/^```sh$/,/^```$/{/install_manifest\.txt/p}' README.md | sed 's|build/native/|build/release-native/|g; s|   *#.*||')
+[ "$(echo "$uninstall" | wc -l)" -eq 2 ] || fail "the README's uninstall lines are not two: $uninstall"
+(eval "$uninstall") || fail "the README's uninstall lines failed"
+left=$(cd "$work/cmake-prefix" && find . -type f ! -path ./share/doc/corvalith/mine/notes.txt)
+[ -z "$left" ] || fail "the uninstall lines leave: $left"
+[ -f "$work/cmake-prefix/share/doc/corvalith/mine/notes.txt" ] || fail "the uninstall lines removed a file of the user's"
+empty=$(cd "$work/cmake-prefix" && find . -type d -empty \( -path './lib/corvalith*' -o -path './share/doc/corvalith*' \))
+[ -z "$empty" ] || fail "the uninstall lines leave empty directories: $empty"
+[ ! -e "$work/cmake-prefix/lib/corvalith" ] || fail "the uninstall lines leave lib/corvalith"
 
 # The Debian package: the install tree under /usr, every entry root's.
 listing=$(dpkg-deb -c "dist/$deb") || fail "dpkg-deb cannot read $deb"
@@ -151,7 +161,7 @@ cp -r "$work/debroot/usr/share/doc/corvalith/examples/config/Corvalith" "$work/d
 debhost="$work/debroot/usr/bin/corvalith-host"
 "$debhost" --version | sed -n 1p | grep -qx "corvalith-host $version" || fail "the .deb's host is not version $version"
 out=$(cd / && "$debhost" --config-dir "$work/debxdg" info) || fail "the .deb's corvalith-host info failed: $out"
-echo "$out" | grep -q "^library: $work/debroot/usr/bin/../lib/corvalith/libcorvalith.so" \
+grep -q "^library: $work/debroot/usr/bin/../lib/corvalith/libcorvalith.so" <<<"$out" \
   || fail "the .deb's host did not load the .deb's library: $out"
 printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/debxdg" "$debhost" translate --lf - -) \
   >"$work/deb-out.txt" || fail "the .deb's corvalith-host translate failed"
@@ -174,12 +184,12 @@ bash tests/release/completion_test.sh "$work/debroot/usr/share/bash-completion/c
 for binary in usr/bin/corvalith-host usr/lib/corvalith/libcorvalith.so usr/lib/corvalith/libcorvalith-mail.so; do
   headers=$(readelf -lW "$work/debroot/$binary")
   dynamic=$(readelf -dW "$work/debroot/$binary")
-  echo "$headers" | grep -q GNU_RELRO || fail "$binary has no read-only relocations"
-  echo "$dynamic" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$binary is not bound at start-up"
-  if echo "$dynamic" | grep -q 'RPATH\|RUNPATH'; then fail "$binary has a library search path"; fi
+  grep -q GNU_RELRO <<<"$headers" || fail "$binary has no read-only relocations"
+  grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || fail "$binary is not bound at start-up"
+  if grep -q 'RPATH\|RUNPATH' <<<"$dynamic"; then fail "$binary has a library search path"; fi
 done
 symbols=$(readelf -W --dyn-syms "$debhost")
-echo "$symbols" | grep -q '__[a-z]*printf_chk' || fail "the host calls no fortified function"
+grep -q '__[a-z]*printf_chk' <<<"$symbols" || fail "the host calls no fortified function"
 
 # Reproducible: two clean clones of the commit, built apart, give the same
 # bytes, and no binary holds the path it was built in.

@@ -51,6 +51,17 @@ PATH="$scratch/bin:$PATH"
 mkdir "$scratch/bin" && printf '#!/bin/sh\n' >"$scratch/bin/corvalith-test-mta" && chmod +x "$scratch/bin/corvalith-test-mta"
 completes "corvalith-test-mta" sendmail --sendmail = corvalith-test-m
 completes "corvalith-test-mta" sendmail --sendmail corvalith-test-m
+# A command found twice in PATH is offered once.
+mkdir "$scratch/bin2" && cp "$scratch/bin/corvalith-test-mta" "$scratch/bin2/"
+PATH="$scratch/bin2:$PATH" completes "corvalith-test-mta" sendmail --sendmail = corvalith-test-m
+# From sendmail's first word that is not its own on, every word is
+# PROGRAM's: files, and none of our options.
+completes "--crlf --help --sendmail=" sendmail --sendmail /x --
+completes "--crlf --help --sendmail=" sendmail --crlf --sendmail = /x --
+completes "" sendmail -t --
+completes "" sendmail --sendmail = /x -t --
+completes "" sendmail -t --sendmail = corvalith-test-m
+completes "$scratch/mail.eml" sendmail -t "$scratch/ma"
 
 if [ -n "${2:-}" ]; then
   commands=$("$2" --help | sed -n '/^commands:/,/^$/p' | sed -n 's/^  \([a-z][a-z]*\).*/\1/p' | LC_ALL=C sort | tr '\n' ' ')

@@ -122,6 +122,89 @@ TEST_F(ConsoleDialogTest, AddTakesAFullPathAsItIs) {
   EXPECT_EQ(SignatureList.files, Entries(paths)) << out;
 }
 
+TEST_F(ConsoleDialogTest, QuitAndExitCancel) {
+  test_support::UseList({"a.txt"});
+  for (const char* word : {"quit", "exit", "cancel"}) {
+    SCOPED_TRACE(word);
+    std::string out = Run(std::string("add b.txt\n") + word + "\nok\n", DialogEnd::kCancel);
+    EXPECT_EQ(out.find("unknown command"), std::string::npos) << out;
+    EXPECT_EQ(out.find("(end of input"), std::string::npos) << out;
+    EXPECT_EQ(SignatureList.files, Entries({"a.txt"}));
+    EXPECT_FALSE(test_support::FileExists(signatureDir + "\\Corvalith.ini"));
+  }
+  EXPECT_NE(Run("help\ncancel\n", DialogEnd::kCancel).find("cancel, quit, exit\n"), std::string::npos);
+}
+
+// OK says what it saved, or that the save failed and nothing was kept.
+TEST_F(ConsoleDialogTest, OkSaysWhatWasSaved) {
+  const struct {
+    const char* input;
+    std::vector<std::string> list;
+    std::string said;
+  } cases[] = {
+      {"ok\n", {"a.txt", "b.txt"}, "Saved 2 signatures, chosen at random.\n"},
+      {"sequential\nok\n", {"a.txt"}, "Saved 1 signature, chosen in turn.\n"},
+      {"remove 1\nok\n", {"a.txt"}, "Saved 0 signatures, chosen at random.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    test_support::UseList(c.list);
+    std::string out = Run(c.input, DialogEnd::kOk);
+    EXPECT_NE(After(out, "ok").find(c.said), std::string::npos) << out;
+  }
+
+  test_support::UseList({"a.txt"});
+  fake.Fail(test_support::Operation::kReplace, "", 1, true);
+  std::string out = Run("ok\n", DialogEnd::kOk);
+  EXPECT_NE(After(out, "ok").find("Could not save the signature list.  [OK]\nThe changes were not saved.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Saved "), std::string::npos) << out;
+}
+
+// An "add" without a path asks once; a command in answer is no file name
+// but cancels the Open and runs as the command it is.
+TEST_F(ConsoleDialogTest, AddNeverTakesACommandForTheFileName) {
+  for (const char* input : {"add\nok\n", "add   \nok\n", "add\t\nok now\nok\n", "add\nremove 1\nok\n"}) {
+    SCOPED_TRACE(input);
+    test_support::UseList({"a.txt"});
+    std::string out = Run(input, DialogEnd::kOk);
+    EXPECT_NE(out.find("File name: "), std::string::npos) << out;
+    EXPECT_NE(out.find("(not a file name: Open cancelled)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Open: a file in", out.find("File name: ")), std::string::npos) << "asked twice: " << out;
+    const bool removed = std::string(input).find("remove") != std::string::npos;
+    EXPECT_EQ(SignatureList.files, removed ? Entries() : Entries({"a.txt"})) << out;
+  }
+}
+
+// The console's own text spells the directory with '/', as it is typed
+// on the command line; the entry stored keeps the plug-in's spelling.
+TEST_F(ConsoleDialogTest, OpenPromptShowsTheDirectoryWithSlashes) {
+  test_support::UseList({});
+  std::string out = Run("add\nhome.txt\nok\n", DialogEnd::kOk);
+  std::string shown = signatureDir;
+  std::replace(shown.begin(), shown.end(), '\\', '/');
+  EXPECT_NE(out.find("Open: a file in " + shown + " or a full path"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\\'), std::string::npos) << out;
+  EXPECT_EQ(SignatureList.files, Entries({"home.txt"}));
+}
+
+// A control byte in an entry or a typed line would drive the terminal: the
+// console shows it as ^X, and stores the entry as it was typed.
+TEST_F(ConsoleDialogTest, ControlBytesAreShownEscaped) {
+  test_support::UseList({"a\x1b]0;owned\x07.txt"});
+  std::string out = Run("add b\x01\x7f.txt\nselect \x1b[2J\nok\n", DialogEnd::kOk);
+  for (char c : out) {
+    EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f')
+        << "raw byte " << static_cast<int>(static_cast<unsigned char>(c)) << " in " << out;
+  }
+  EXPECT_NE(out.find("1  a^[]0;owned^G.txt\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Last signature: a^[]0;owned^G.txt\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("config> add b^A^?.txt\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("no row \"^[[2J\""), std::string::npos) << out;
+  EXPECT_EQ(SignatureList.files, Entries({"a\x1b]0;owned\x07.txt", "b\x01\x7f.txt"}));
+}
+
 TEST_F(ConsoleDialogTest, ShowsTheMessageWhenThereIsNoList) {
   std::string out = Run("ok\n", DialogEnd::kOk);
   EXPECT_NE(out.find("Corvalith: No signature list!  [OK]\n"), std::string::npos) << out;

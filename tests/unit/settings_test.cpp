@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "core/save_journal.hpp"
@@ -379,6 +380,46 @@ TEST_F(SettingsFileTest, SaveOverARefusedCountKeepsTheFormerBytes) {
   test_support::WriteBytes(settingsPath + ".bak", "earlier");
   ASSERT_TRUE(WriteSettings(settingsPath));
   EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), "earlier");
+}
+
+// Whatever a hand-edited file held that the list does not, its first save
+// keeps beside it byte for byte; a file read line for line keeps no copy.
+TEST_F(SettingsFileTest, SaveOverAFileNotReadLineForLineKeepsTheFormerBytes) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool backedUp;
+  } cases[] = {
+      {"NegativeCountAboveEntries", CrLf({"Corvalith v1.01 INI", "-3", "random", "0", "a.txt", "b.txt"}), true},
+      {"NegativeCountAlone", CrLf({"Corvalith v1.01 INI", "-1", "random", "0"}), true},
+      {"CountOverflows", CrLf({"Corvalith v1.01 INI", "99999999999", "random", "0", "a.txt"}), true},
+      {"LastIndexNoNumber", CrLf({"Corvalith v1.01 INI", "2", "sequential", "abc", "a.txt", "b.txt"}), true},
+      {"LinesBeyondTheCount", CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt", "b.txt"}), true},
+      {"ZeroCountAboveEntries", CrLf({"Corvalith v1.01 INI", "0", "random", "0", "a.txt"}), true},
+      {"BlanksBeyondTheCount", CrLf({"Corvalith v1.01 INI", "1", "random", "0", "a.txt", "  "}), true},
+      {"Clean", CrLf({"Corvalith v1.01 INI", "2", "sequential", "1", "a.txt", "b.txt"}), false},
+      {"CleanWithEmptyLines", CrLf({"Corvalith v1.01 INI", "2", "RANDOM", "0", "", "a.txt", "", "b.txt", "", ""}),
+       false},
+      {"CleanFewerEntriesThanTheCount", "Corvalith v1.01 INI\n3\nrandom\n0\na.txt\n", false},
+      {"CleanEmptyList", kEmptyList, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(test_support::NativePath(settingsPath + ".bak").c_str());
+    test_support::WriteBytes(settingsPath, c.bytes);
+    ReadSettings(signatureDir);
+    EXPECT_EQ(test_support::ReadBytes(settingsPath), c.bytes);
+
+    test_support::UseList({"new.txt"});
+    ASSERT_TRUE(WriteSettings(settingsPath));
+    EXPECT_EQ(test_support::ReadBytes(settingsPath), CrLf({"Corvalith v1.01 INI", "1", "random", "0", "new.txt"}));
+    bool backedUp = false;
+    const std::string backup = test_support::ReadBytes(settingsPath + ".bak", &backedUp);
+    EXPECT_EQ(backedUp, c.backedUp);
+    if (c.backedUp) {
+      EXPECT_EQ(backup, c.bytes);
+    }
+  }
 }
 
 TEST_F(SettingsFileTest, MissingDirectoryWritesNothing) {

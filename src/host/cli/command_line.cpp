@@ -114,13 +114,15 @@ std::optional<Failure> ReadOptions(const Level& level, int argc, char** argv, in
       if (options.back().first == "help" || options.back().first == "version") return std::nullopt;
       continue;
     }
+    // An empty value is none: taken as given, it would quietly mean the default.
+    std::string value;
     if (equals != std::string::npos) {
-      options.emplace_back(option->name, word.substr(equals + 1));
+      value = word.substr(equals + 1);
     } else if (at + 1 < argc) {
-      options.emplace_back(option->name, argv[++at]);
-    } else {
-      return usage("--" + std::string(option->name) + " needs a value");
+      value = argv[++at];
     }
+    if (value.empty()) return usage("--" + std::string(option->name) + " needs a value");
+    options.emplace_back(option->name, value);
   }
   return std::nullopt;
 }

@@ -109,7 +109,11 @@ std::optional<Failure> Prepare(const Plan& plan, Run& run) {
   }
   run.input.reset();
   if (plan.replaceOut) {
-    if (std::error_code cause = run.result.OpenToReplace(run.out)) return CannotWrite(run.out, cause);
+    std::string refusingDir;
+    if (std::error_code cause = run.result.OpenToReplace(run.out, refusingDir)) {
+      if (!refusingDir.empty()) return FileFailure("cannot make a file in " + refusingDir, cause);
+      return CannotWrite(run.out, cause);
+    }
     run.resultName = run.out;
     return std::nullopt;
   }

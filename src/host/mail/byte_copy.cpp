@@ -51,6 +51,15 @@ bool Fail(CopyFault& fault, bool inRead) {
   return false;
 }
 
+// A failed write, now carried by `fault` for the caller to report: the
+// stream's own mark of it is taken off, so that the last check of standard
+// output (main's) does not say it a second time.
+bool FailWrite(CopyFault& fault, std::FILE* to) {
+  Fail(fault, false);
+  std::clearerr(to);
+  return false;
+}
+
 // The pieces of a copy, read one after another into one buffer; made LF
 // as they come when asked. One byte before each piece holds a CR kept back
 // from the one before, which then goes in front of it.
@@ -88,7 +97,7 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
   // kernel, as cat does: a large message is not copied through here twice.
   if (lineEnds == LineEnds::kAsTheyAre) {
     errno = 0;
-    if (std::fflush(to) != 0) return Fail(fault, false);
+    if (std::fflush(to) != 0) return FailWrite(fault, to);
     bool copied = false;
     // Taken for the write side: a full disk, a closed pipe; the sources are
     // files of this run's own or IN, which has just been read.
@@ -107,11 +116,11 @@ bool CopyStream(std::FILE* from, std::FILE* to, LineEnds lineEnds, CopyFault& fa
     char* bytes = nullptr;
     const size_t size = pieces.Ready(got, last, bytes);
     errno = 0;
-    if (size > 0 && std::fwrite(bytes, 1, size, to) != size) return Fail(fault, false);
+    if (size > 0 && std::fwrite(bytes, 1, size, to) != size) return FailWrite(fault, to);
     if (last) break;
   }
   errno = 0;
-  if (std::fflush(to) != 0) return Fail(fault, false);
+  if (std::fflush(to) != 0) return FailWrite(fault, to);
   return true;
 }
 

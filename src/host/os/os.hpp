@@ -21,6 +21,17 @@ inline std::error_code Errno(int value) { return {value, std::generic_category()
 // errno as an error code; EIO when a stream failed without setting it.
 inline std::error_code LastError() { return Errno(errno != 0 ? errno : EIO); }
 
+// --- The standard streams --------------------------------------------------
+
+// Each of descriptors 0, 1 and 2 that was closed when the program started
+// is opened on the null device, the wrong way round (standard input for
+// writing, standard output and error for reading): no file the host opens
+// later can take its number and be read or written as a standard stream,
+// and a read of a closed standard input or a write to a closed standard
+// output fails, as it would have, rather than reading or writing that file.
+// Called first thing in main.
+void FillClosedStandardStreams();
+
 // --- Loading the plug-in ---------------------------------------------------
 
 // The plug-in's file name as built for this system.
@@ -104,10 +115,13 @@ class NamelessFile {
   // A scratch file in `dir`, readable by this user alone.
   std::error_code OpenNamelessFileIn(const std::string& dir);
   // A file that is to take the place of `target` (once every symbolic link
-  // on it is followed, so that a link stays a link): in the same directory,
-  // with the mode and owner of the file there. EACCES when that file may
-  // not be written.
-  std::error_code OpenToReplace(const std::string& target);
+  // on it is followed, so that a link stays a link and a dangling one gets
+  // its target made, as a shell's `>` does): in the same directory, with
+  // the mode and owner of the file there. EACCES when that file may not be
+  // written, ELOOP when the links go round. When the directory is there but
+  // refuses the new file (read-only, say), `refusingDir` names it, as the
+  // one thing to mend; otherwise it is left empty.
+  std::error_code OpenToReplace(const std::string& target, std::string& refusingDir);
 
   const std::string& path() const { return path_; }
 

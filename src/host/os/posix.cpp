@@ -18,6 +18,18 @@
 
 namespace corvalith::host::os {
 
+void FillClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number, which is `fd`: those below it are open.
+    const int filler = open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (filler > fd) {
+      dup2(filler, fd);
+      close(filler);
+    }
+  }
+}
+
 const char kLibraryFileName[] = "libcorvalith.so";
 
 void* OpenLibrary(const std::string& path, std::string& why) {
@@ -111,7 +123,9 @@ std::error_code CopyInKernel(int from, int to, bool& copied) {
     }
     if (errno == EINTR) continue;
     // Nothing sent yet: these two are not for sendfile, the caller copies.
-    if (!moved && (errno == EINVAL || errno == ENOSYS)) return {};
+    // EBADF too: one side is open the wrong way (a closed standard stream
+    // filled at start-up), and the caller's own read or write names which.
+    if (!moved && (errno == EINVAL || errno == ENOSYS || errno == EBADF)) return {};
     return LastError();
   }
 }
@@ -128,12 +142,23 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The file that `path` names once every symbolic link on the way is
-// followed: the new file goes there, so that a link stays a link. `path`
-// itself when it names nothing yet (a dangling link is then replaced).
-std::string FollowLinks(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+// The file that `path` names once each symbolic link it ends in is
+// followed, one link at a time, a relative one against the directory that
+// holds it: the new file goes there, so that a link stays a link, and a
+// dangling one gets its target made. ELOOP past as many links as the
+// kernel itself follows.
+std::error_code FollowLinks(std::string& path) {
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+    char target[PATH_MAX];
+    const ssize_t size = readlink(path.c_str(), target, sizeof target - 1);
+    if (size < 0) return LastError();
+    target[size] = '\0';
+    path = target[0] == '/' ? std::string(target) : DirectoryOf(path) + "/" + target;
+  }
+  return Errno(ELOOP);
 }
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -210,8 +235,10 @@ std::error_code NamelessFile::OpenNamelessFileIn(const std::string& dir) {
   return {};
 }
 
-std::error_code NamelessFile::OpenToReplace(const std::string& target) {
-  target_ = FollowLinks(AbsolutePath(target));
+std::error_code NamelessFile::OpenToReplace(const std::string& target, std::string& refusingDir) {
+  refusingDir.clear();
+  target_ = AbsolutePath(target);
+  if (std::error_code error = FollowLinks(target_)) return error;
   const std::string dir = DirectoryOf(target_);
   struct stat old;
   const bool exists = stat(target_.c_str(), &old) == 0;
@@ -220,7 +247,13 @@ std::error_code NamelessFile::OpenToReplace(const std::string& target) {
   const mode_t mode = exists ? 0600 : 0666;  // a new OUT gets what the umask allows
   fd_ = OpenTmpFile(dir, mode);
   if (fd_ < 0 && NoTmpFile(errno)) fd_ = OpenNamed(dir, BaseNameOf(target_), mode, name_);
-  if (fd_ < 0) return LastError();
+  if (fd_ < 0) {
+    const std::error_code error = LastError();
+    // A missing directory is OUT's path gone wrong; one that is there and
+    // refuses is the directory's own doing.
+    if (!IsDirectory(dir)) refusingDir = dir;
+    return error;
+  }
   path_ = name_.empty() ? ProcPath(fd_) : name_;
   if (!exists) return {};
   // The owner first: a change of owner may clear the mode's set-id bits.

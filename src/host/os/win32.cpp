@@ -96,6 +96,11 @@ bool IsPlainOrAbsent(const std::string& path) {
   return plain;
 }
 
+// The C run-time keeps descriptors 0 to 2 for the standard streams even
+// when no handle stands behind them, and never hands them out to a file
+// opened later: nothing to fill.
+void FillClosedStandardStreams() {}
+
 void UseBinaryStdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -224,7 +229,8 @@ std::error_code NamelessFile::OpenNamelessFileIn(const std::string& dir) {
   return {};
 }
 
-std::error_code NamelessFile::OpenToReplace(const std::string& target) {
+std::error_code NamelessFile::OpenToReplace(const std::string& target, std::string& refusingDir) {
+  refusingDir.clear();
   target_ = FollowLinks(AbsolutePath(target));
   DWORD attributes = GetFileAttributesA(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return Errno(EACCES);
@@ -237,6 +243,7 @@ std::error_code NamelessFile::OpenToReplace(const std::string& target) {
   const std::string stem = target_.substr(slash == std::string::npos ? 0 : slash + 1);
   if (std::error_code error = MakeNamed(dir, stem, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, name_)) {
     name_.clear();
+    if (!IsDirectory(dir)) refusingDir = dir;
     return error;
   }
   path_ = name_;

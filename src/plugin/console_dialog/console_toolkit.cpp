@@ -1,7 +1,9 @@
 #include "plugin/console_dialog/console_toolkit.hpp"
 
 #include <sstream>
+#include <utility>
 
+#include "core/messages.hpp"
 #include "core/signature_list.hpp"
 
 namespace corvalith {
@@ -24,7 +26,8 @@ const char kHelp[] =
     "  sequential     choose signatures in turn (\"Sequentially\")\n"
     "  advanced       show or hide the advanced part (\"A&dvanced...\")\n"
     "  ok             keep the changes and save them (\"&OK\")\n"
-    "  cancel         drop the changes (\"&Cancel\"); so does the end of the input\n"
+    "  cancel, quit, exit\n"
+    "                 drop the changes (\"&Cancel\"); so does the end of the input\n"
     "  help           show this text\n";
 
 bool IsAbsolute(const std::string& path) {
@@ -35,6 +38,51 @@ bool HasExtension(const std::string& path) {
   size_t name = path.find_last_of("\\/");
   size_t dot = path.rfind('.');
   return dot != std::string::npos && (name == std::string::npos || dot > name);
+}
+
+// The words that begin a command line. A line that begins with one is
+// never taken for a file name, so that piped commands after an "add"
+// without a path stay commands.
+bool IsCommandVerb(const std::string& word) {
+  static const char* const kVerbs[] = {"add", "select", "remove", "random", "sequential", "advanced",
+                                       "ok",  "cancel", "quit",   "exit",   "help"};
+  for (const char* verb : kVerbs) {
+    if (word == verb) return true;
+  }
+  return false;
+}
+
+std::string FirstWord(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  return word;
+}
+
+// Text from a file or from the input, as the console shows it: a control
+// byte would move the terminal's cursor or change its state, so it is
+// shown as cat -v does (^[ for ESC, ^? for DEL).
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// The directory as the user types it on this console: the plug-in joins
+// its parts with '\\', which the file system also takes as '/'.
+std::string WithSlashes(std::string directory) {
+  for (char& c : directory) {
+    if (c == '\\') c = '/';
+  }
+  return directory;
 }
 
 std::string Trim(const std::string& text) {
@@ -54,7 +102,7 @@ DialogEnd ConsoleToolkit::RunModal(DialogHandler& handler) {
   handler.OnOpen();
   Show();
   while (!ended_) {
-    std::optional<std::string> line = ReadLine("config> ");
+    std::optional<std::string> line = pendingLine_ ? std::exchange(pendingLine_, std::nullopt) : ReadLine("config> ");
     if (!line) {
       out_ << "(end of input: Cancel)\n";
       handler.OnCommand(ids::kCancel);
@@ -63,9 +111,10 @@ DialogEnd ConsoleToolkit::RunModal(DialogHandler& handler) {
     std::string command = Trim(*line);
     if (command.empty()) continue;
     if (!Execute(command, handler)) {
-      out_ << "unknown command \"" << command << "\"; type help\n";
+      out_ << "unknown command \"" << Printable(command) << "\"; type help\n";
       continue;
     }
+    if (ended_ == DialogEnd::kOk) ReportSave();
     if (!ended_ && command != "help") Show();
   }
   out_.flush();
@@ -89,7 +138,7 @@ bool ConsoleToolkit::Execute(const std::string& line, DialogHandler& handler) {
   } else if (verb == "select" || (verb == "remove" && !rest.empty())) {
     int position = ParseRow(rest);
     if (position < 0) {
-      out_ << "no row \"" << rest << "\"\n";
+      out_ << "no row \"" << Printable(rest) << "\"\n";
       return true;
     }
     rows_.Select(position);
@@ -102,8 +151,9 @@ bool ConsoleToolkit::Execute(const std::string& line, DialogHandler& handler) {
   } else if (verb == "advanced" && rest.empty()) {
     handler.OnCommand(ids::kAdvanced);
   } else if (verb == "ok" && rest.empty()) {
+    saveFailed_ = false;
     handler.OnCommand(ids::kOk);
-  } else if (verb == "cancel" && rest.empty()) {
+  } else if ((verb == "cancel" || verb == "quit" || verb == "exit") && rest.empty()) {
     handler.OnCommand(ids::kCancel);
   } else {
     return false;
@@ -124,21 +174,31 @@ void ConsoleToolkit::Show() {
   const std::vector<std::string>& rows = rows_.rows();
   if (rows.empty()) out_ << "      (none)\n";
   for (size_t i = 0; i < rows.size(); ++i) {
-    out_ << (static_cast<int>(i) == rows_.Selected() ? "  > " : "    ") << (i + 1) << "  " << rows[i] << "\n";
+    out_ << (static_cast<int>(i) == rows_.Selected() ? "  > " : "    ") << (i + 1) << "  " << Printable(rows[i])
+         << "\n";
   }
   auto radio = [this](int32_t choice) { return shown_.choice == choice ? "(*)" : "( )"; };
   out_ << "  Choose signature: " << radio(0) << " At random  " << radio(1) << " Sequentially\n"
-       << "  Last signature: " << shown_.lastSignature << "\n"
+       << "  Last signature: " << Printable(shown_.lastSignature) << "\n"
        << "  Advanced part: " << (advanced ? "shown" : "hidden") << "\n";
 }
 
 void ConsoleToolkit::ShowHelp() { out_ << kHelp; }
 
+void ConsoleToolkit::ReportSave() {
+  if (saveFailed_) {
+    out_ << "The changes were not saved.\n";
+    return;
+  }
+  out_ << "Saved " << shown_.total << (shown_.total == 1 ? " signature" : " signatures") << ", chosen "
+       << (shown_.choice == 1 ? "in turn" : "at random") << ".\n";
+}
+
 std::optional<std::string> ConsoleToolkit::ReadLine(const char* prompt) {
   if (interactive_) out_ << prompt << std::flush;
   std::string line;
   if (!std::getline(in_, line)) return std::nullopt;
-  if (!interactive_) out_ << prompt << line << "\n";
+  if (!interactive_) out_ << prompt << Printable(line) << "\n";
   return line;
 }
 
@@ -150,8 +210,14 @@ std::string ConsoleToolkit::RowText(int position) {
 std::optional<std::string> ConsoleToolkit::ChooseFileToOpen(const FileOpenRequest& request) {
   std::optional<std::string> typed = pendingPath_;
   if (!typed) {
-    out_ << "Open: a file in " << request.initialDirectory << " or a full path (an empty line cancels)\n";
+    out_ << "Open: a file in " << Printable(WithSlashes(request.initialDirectory))
+         << " or a full path (an empty line cancels)\n";
     typed = ReadLine("File name: ");
+    // A command is not a file name: it cancels the Open and runs next.
+    if (typed && IsCommandVerb(FirstWord(*typed))) {
+      out_ << "(not a file name: Open cancelled)\n";
+      pendingLine_ = std::exchange(typed, std::nullopt);
+    }
   }
   std::string name = typed ? Trim(*typed) : std::string();
   if (name.empty()) return std::nullopt;
@@ -169,6 +235,7 @@ std::optional<std::string> ConsoleToolkit::ChooseFileToOpen(const FileOpenReques
 }
 
 void ConsoleToolkit::ShowMessageBox(const char* text) {
+  if (std::string(text) == messages::kCouldNotSave) saveFailed_ = true;
   out_ << "\n  " << text << "  [OK]\n";
   if (interactive_) ReadLine("(press Enter) ");
 }

@@ -42,6 +42,8 @@ class ConsoleToolkit final : public DialogToolkit {
  private:
   void Show();
   void ShowHelp();
+  // After OK: what was saved, or that nothing was.
+  void ReportSave();
   // Runs one command line; false when it was not understood.
   bool Execute(const std::string& line, DialogHandler& handler);
   // A row number as typed (counted from 1), made a position; -1 when it
@@ -59,6 +61,10 @@ class ConsoleToolkit final : public DialogToolkit {
   std::optional<DialogEnd> ended_;
   // The path typed after "add", answered by the next file-open dialog.
   std::optional<std::string> pendingPath_;
+  // A line read in answer to the file name that was a command: run next.
+  std::optional<std::string> pendingLine_;
+  // OK's save failed: it showed the could-not-save message.
+  bool saveFailed_ = false;
 };
 
 }  // namespace corvalith
