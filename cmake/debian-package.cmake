@@ -22,9 +22,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALITH_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends on the C and C++ libraries the binaries were linked with
-# (cmake/debian-depends.cmake, when cpack runs).
-set(CPACK_CORVALITH_BINARIES "${CMAKE_BINARY_DIR}/bin/corvalith-host" "${CMAKE_BINARY_DIR}/bin/libcorvalith.so")
+# Depends on the libraries the binaries were linked with, GMime through the
+# MIME guard's module (cmake/debian-depends.cmake, when cpack runs).
+set(CPACK_CORVALITH_BINARIES "${CMAKE_BINARY_DIR}/bin/corvalith-host" "${CMAKE_BINARY_DIR}/bin/libcorvalith.so"
+    "${CMAKE_BINARY_DIR}/bin/libcorvalith-mail.so")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/debian-depends.cmake")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

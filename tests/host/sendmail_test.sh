@@ -287,6 +287,31 @@ case_name="library that does not load"
 [ "$status" -eq 0 ] || fail "exit $status"
 sent_is "$work/plain.eml"
 warned
+# The MIME guard is a module of its own, which only sendmail loads: the host
+# itself needs no GMime. A host whose module is missing (neither beside it
+# nor in ../lib/corvalith) or is no guard sends the mail as it came, and
+# the list keeps its turn.
+case_name="the host without GMime"
+needed=$(readelf -dW "$host") || fail "readelf cannot read the host"
+if echo "$needed" | grep -q 'NEEDED.*\(gmime\|glib\)'; then fail "the host links GMime: $needed"; fi
+mkdir "$work/no-guard"
+cp "$host" "$(dirname "$host")/libcorvalith.so" "$work/no-guard/"
+while IFS='|' read -r case_name module warning; do
+  rm -f "$work/no-guard/libcorvalith-mail.so"
+  [ -z "$module" ] || cp "$module" "$work/no-guard/libcorvalith-mail.so"
+  pinned_list_to "$work/config/Corvalith/Corvalith.ini"
+  "$work/no-guard/corvalith-host" --config-dir "$work/config" sendmail --sendmail="$capture" <"$work/plain.eml" \
+    >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit $status"
+  sent_is "$work/plain.eml"
+  warned "$warning"
+  same "$work/config/Corvalith/Corvalith.ini" "$work/pinned.ini"
+done <<ROWS
+missing MIME guard module||cannot load the MIME guard: $work/no-guard/../lib/corvalith/libcorvalith-mail.so: cannot open shared object file
+a module that is no guard|$(dirname "$host")/libnot_a_plugin.so|$work/no-guard/libcorvalith-mail.so is not the MIME guard of this corvalith-host
+ROWS
+case_name=
 "$host" --config-dir "$work/none" sendmail --sendmail="$capture" <"$work/plain.eml" >"$work/out" 2>"$work/err"
 status=$?
 case_name="missing configuration directory"

@@ -70,14 +70,14 @@ mkdir "$work/tar"
 tar -C "$work/tar" -xzf "dist/$linux.tar.gz"
 pkg="$work/tar/$linux"
 # The install tree, as the tarball and the .deb (under usr/) hold it.
-tree="bin/corvalith-host lib/corvalith/libcorvalith.so share/bash-completion/completions/corvalith-host share/doc/corvalith/LICENSE share/doc/corvalith/NEWS share/doc/corvalith/README.md share/doc/corvalith/changelog.gz share/doc/corvalith/copyright share/doc/corvalith/examples/config/Corvalith/Corvalith.ini share/doc/corvalith/examples/config/Corvalith/home.txt share/doc/corvalith/examples/config/Corvalith/short.txt share/doc/corvalith/examples/config/Corvalith/work.txt share/doc/corvalith/examples/messages/multipart.eml share/doc/corvalith/examples/messages/plain.eml share/man/man1/corvalith-host.1.gz"
+tree="bin/corvalith-host lib/corvalith/libcorvalith-mail.so lib/corvalith/libcorvalith.so share/bash-completion/completions/corvalith-host share/doc/corvalith/LICENSE share/doc/corvalith/NEWS share/doc/corvalith/README.md share/doc/corvalith/changelog.gz share/doc/corvalith/copyright share/doc/corvalith/examples/config/Corvalith/Corvalith.ini share/doc/corvalith/examples/config/Corvalith/home.txt share/doc/corvalith/examples/config/Corvalith/short.txt share/doc/corvalith/examples/config/Corvalith/work.txt share/doc/corvalith/examples/messages/multipart.eml share/doc/corvalith/examples/messages/plain.eml share/man/man1/corvalith-host.1.gz"
 expected="INSTALL.txt LICENSE SHA256SUMS $tree"
 actual=$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "the tarball holds: $actual"
 (cd "$pkg" && sha256sum --quiet -c SHA256SUMS) || fail "the tarball's SHA256SUMS does not match"
 grep -q "Corvalith $version for Linux" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt is not the Linux one"
 # The newest glibc symbol version the binaries ask for is the one to name.
-glibc=$(objdump -T "$pkg/bin/corvalith-host" "$pkg/lib/corvalith/libcorvalith.so" | grep -o 'GLIBC_[0-9.]*' |
+glibc=$(objdump -T "$pkg/bin/corvalith-host" "$pkg/lib/corvalith/libcorvalith.so" "$pkg/lib/corvalith/libcorvalith-mail.so" | grep -o 'GLIBC_[0-9.]*' |
   sed 's/GLIBC_//' | sort -uV | tail -n 1)
 grep -q "glibc $glibc or later" "$pkg/INSTALL.txt" || fail "the tarball's INSTALL.txt does not name glibc $glibc"
 for licence in "$pkg/LICENSE" "$pkg/share/doc/corvalith/LICENSE"; do
@@ -106,6 +106,12 @@ printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" "
   >"$work/installed-out.txt" || fail "the installed corvalith-host failed"
 cmp -s "$work/installed-out.txt" "$work/expected.txt" \
   || fail "the installed host translated the message to: $(cat "$work/installed-out.txt")"
+# sendmail finds the MIME guard's module beside the plug-in and signs.
+printf 'Subject: test\r\n\r\nHello\r\n' | (cd / && XDG_CONFIG_HOME="$work/xdg" XDG_STATE_HOME="$work/state" \
+  "$work/prefix/bin/corvalith-host" sendmail --sendmail=/bin/cat) >"$work/installed-mail.txt" 2>"$work/installed-mail.err" \
+  || fail "the installed corvalith-host sendmail failed"
+[ ! -s "$work/installed-mail.err" ] && grep -q '^-- ' "$work/installed-mail.txt" \
+  || fail "the installed sendmail sent: $(cat "$work/installed-mail.txt" "$work/installed-mail.err")"
 "$work/prefix/bin/corvalith-host" --version | tail -n 1 | grep -q 'MIT License' || fail "--version does not end with the licence"
 [ -f "$work/prefix/share/doc/corvalith/LICENSE" ] || fail "no licence in the installed tree"
 [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvalith-host.1.gz" 2>&1 >/dev/null)" ] \
@@ -134,11 +140,12 @@ echo "$listing" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' || fail "
 for field in Package=corvalith Version=$version Architecture=amd64 Section=mail; do
   [ "$(dpkg-deb -f "dist/$deb" "${field%%=*}")" = "${field#*=}" ] || fail "the .deb's ${field%%=*} is not ${field#*=}"
 done
-# Depends comes from dpkg-shlibdeps: the C library, and not the C++ run-time,
-# which the host and the plug-in carry.
+# Depends comes from dpkg-shlibdeps: the C library and GMime, and not the
+# C++ run-time, which the host, the plug-in and the guard's module carry.
 depends=$(dpkg-deb -f "dist/$deb" Depends)
 [[ "$depends" == *libc6* ]] || fail "the .deb does not depend on the C library: $depends"
 [[ "$depends" != *libstdc++* && "$depends" != *libgcc* ]] || fail "the .deb depends on the C++ run-time: $depends"
+[[ "$depends" == *libgmime-3.0-0* ]] || fail "the .deb does not depend on GMime, for the MIME guard's module: $depends"
 # Lintian, from Debian: no error; its warnings and notes are shown.
 echo "=== lintian $deb ==="
 lint_status=0
@@ -174,7 +181,7 @@ bash tests/release/completion_test.sh "$work/debroot/usr/share/bash-completion/c
 # Hardened: relocations read-only and bound at start-up, fortified calls
 # in the host, and no library search path of the build's.
 # (Read whole first: grep -q would stop reading, and pipefail take readelf's SIGPIPE for a failure.)
-for binary in usr/bin/corvalith-host usr/lib/corvalith/libcorvalith.so; do
+for binary in usr/bin/corvalith-host usr/lib/corvalith/libcorvalith.so usr/lib/corvalith/libcorvalith-mail.so; do
   headers=$(readelf -lW "$work/debroot/$binary")
   dynamic=$(readelf -dW "$work/debroot/$binary")
   grep -q GNU_RELRO <<<"$headers" || fail "$binary has no read-only relocations"
@@ -198,7 +205,8 @@ done
 mkdir "$work/a-unpacked"
 unzip -q "$work/a/dist/$win.zip" -d "$work/a-unpacked"
 tar -C "$work/a-unpacked" -xzf "$work/a/dist/$linux.tar.gz"
-for binary in "$win/CORVALITH.DLL" "$linux/bin/corvalith-host" "$linux/lib/corvalith/libcorvalith.so"; do
+for binary in "$win/CORVALITH.DLL" "$linux/bin/corvalith-host" "$linux/lib/corvalith/libcorvalith.so" \
+  "$linux/lib/corvalith/libcorvalith-mail.so"; do
   if grep -q -a -F "$work/a" "$work/a-unpacked/$binary"; then fail "$binary holds its build path"; fi
 done
 

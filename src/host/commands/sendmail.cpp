@@ -11,7 +11,7 @@
 
 #include "host/commands/commands.hpp"
 #include "host/mail/byte_copy.hpp"
-#include "host/mail/signature_guard.hpp"
+#include "host/mail/loaded_guard.hpp"
 #include "host/mail/warning_log.hpp"
 #include "host/os/os.hpp"
 #include "host/session/session.hpp"
@@ -54,7 +54,8 @@ bool IsEmpty(const std::string& path) {
 }
 
 // What the guard makes of the plug-in's output for `message`.
-bool Guard(const std::string& message, const std::string& translated, GuardDecision& decision, std::string& why) {
+bool Guard(const LoadedGuard& guard, const std::string& message, const std::string& translated, GuardDecision& decision,
+           std::string& why) {
   os::MappedFile original;
   os::MappedFile output;
   std::error_code cause = original.Map(message);
@@ -63,8 +64,7 @@ bool Guard(const std::string& message, const std::string& translated, GuardDecis
     why = "cannot read the message back: " + cause.message();
     return false;
   }
-  decision = GuardSignature(original.bytes(), output.bytes());
-  return true;
+  return guard.Decide(original.bytes(), output.bytes(), decision, why);
 }
 
 // The guard's rewriting of the message (CR LF line ends), made LF unless
@@ -84,6 +84,10 @@ bool WriteRewritten(std::string& bytes, LineEnds lineEnds, const std::string& pa
 // came.
 bool AddSignature(const Options& options, const std::string& message, LineEnds lineEnds, os::NamelessFile& translated,
                   std::string& why) {
+  // The guard first: without it the mail goes as it came, and the list
+  // keeps its turn.
+  LoadedGuard guard;
+  if (!guard.Load(why)) return false;
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
@@ -101,7 +105,7 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
     return false;
   }
   GuardDecision decision;
-  if (!Guard(message, translated.path(), decision, why)) return false;
+  if (!Guard(guard, message, translated.path(), decision, why)) return false;
   switch (decision.action) {
     case GuardAction::kSendOriginal:
       why = decision.warning;

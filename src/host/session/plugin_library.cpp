@@ -46,15 +46,16 @@ PluginLibrary::Status PluginLibrary::Load(const std::string& path) {
   return Status::kLoaded;
 }
 
-std::string DefaultLibraryPath() {
-  std::string beside = os::ExecutableDirectory() + os::kLibraryFileName;
+std::string OwnLibraryPath(const std::string& fileName) {
+  std::string beside = os::ExecutableDirectory() + fileName;
 #if defined(CORVALITH_INSTALLED_LIBRARY_DIR)
-  // Installed, the plug-in lives in a directory of its own under lib,
-  // found from the program's place so that any prefix works.
-  if (!os::FileExists(beside))
-    return os::ExecutableDirectory() + CORVALITH_INSTALLED_LIBRARY_DIR "/" + os::kLibraryFileName;
+  // Installed, the host's libraries live in a directory of their own under
+  // lib, found from the program's place so that any prefix works.
+  if (!os::FileExists(beside)) return os::ExecutableDirectory() + CORVALITH_INSTALLED_LIBRARY_DIR "/" + fileName;
 #endif
   return beside;
 }
+
+std::string DefaultLibraryPath() { return OwnLibraryPath(os::kLibraryFileName); }
 
 }  // namespace corvalith::host

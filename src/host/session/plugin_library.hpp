@@ -59,8 +59,12 @@ struct StartupReply {
 // start-up, and gives back everything it handed out.
 StartupReply StartPlugin(const EntryPoints& ems, const std::string& configDir);
 
-// The plug-in beside the running program, as built; or, when there is
-// none, where `cmake --install` puts it.
+// The library `fileName` of the host's own (the plug-in, the MIME guard's
+// module) beside the running program, as built; or, when there is none,
+// where `cmake --install` puts it.
+std::string OwnLibraryPath(const std::string& fileName);
+
+// The plug-in's OwnLibraryPath.
 std::string DefaultLibraryPath();
 
 }  // namespace corvalith::host
