@@ -28,6 +28,7 @@ awk -v seed="$seed" 'BEGIN {
 before=0
 during=0
 delivered=0
+after=0
 while read -r signal delay; do
   case_name="SIG$signal after $delay s (seed $seed)"
   rm -f "$box"/*
@@ -40,10 +41,22 @@ while read -r signal delay; do
   kill -s "$signal" "$pid" 2>/dev/null
   { wait "$pid"; } 2>/dev/null
   status=$?
+  # The host is PROGRAM: once its status is known, PROGRAM is gone too. A
+  # host that ran PROGRAM and waited would leave it delivering after its
+  # own death.
+  if [ -s "$box/started" ] && kill -0 "$(cat "$box/started")" 2>/dev/null; then
+    fail "PROGRAM still runs after the host ended with status $status"
+  fi
   if [ -e "$box/copy" ]; then
-    delivered=$((delivered + 1))
-    [ "$status" -eq 0 ] || fail "delivered, and the host's status is $status"
     same "$box/copy" "$work/plain.lf"
+    if [ "$status" -eq 137 ] && [ "$signal" = KILL ]; then
+      # Delivered, then killed before its exit: no program can hold off a
+      # SIGKILL, and the mail went once.
+      after=$((after + 1))
+    else
+      delivered=$((delivered + 1))
+      [ "$status" -eq 0 ] || fail "delivered, and the host's status is $status"
+    fi
   else
     [ "$status" -ne 0 ] || fail "nothing delivered, and the host's status is 0"
     if [ -e "$box/started" ]; then during=$((during + 1)); else before=$((before + 1)); fi
@@ -51,6 +64,6 @@ while read -r signal delay; do
   [ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary directory: $(ls -A "$TMPDIR")"
 done <"$work/rounds"
 
-echo "seed $seed: $delivered delivered with status 0; not delivered, status not 0: $during killed while PROGRAM ran," \
-  "$before before it started"
+echo "seed $seed: $delivered delivered with status 0; $after killed by SIGKILL just after delivering;" \
+  "not delivered, status not 0: $during killed while PROGRAM ran, $before before it started"
 finish "a killed sendmail delivers with status 0, or not at all"

@@ -1,8 +1,10 @@
 // A sendmail for the kill test that takes its time: it notes that it has
-// started, reads the mail, waits, and then delivers it in one step, the
-// last thing it does before it exits. A kill before that step leaves no
-// copy; from that step on, the signals that can be held wait, so that a
-// delivered copy comes with a status of 0.
+// started, and its process id, reads the mail, waits, and then delivers it
+// in one step, the last thing it does before it exits. A kill before that
+// step leaves no copy; from that step on, the signals that can be held
+// wait, so that a delivered copy comes with a status of 0, or of SIGKILL
+// when one lands between the delivery and the exit, as it could on any
+// sendmail.
 // Usage: slow_delivery DIR MILLISECONDS
 #include <fcntl.h>
 #include <signal.h>
@@ -30,7 +32,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc != 3) return 64;
   const std::string box = argv[1];
-  close(open((box + "/started").c_str(), O_WRONLY | O_CREAT, 0600));
+  // The note of its start holds its process id, so the test can tell
+  // whether it outlives the host.
+  const int note = open((box + "/started").c_str(), O_WRONLY | O_CREAT, 0600);
+  if (note < 0 || !WriteAll(note, std::to_string(getpid()) + "\n") || close(note) != 0) return 74;
   std::string mail;
   char buffer[65536];
   ssize_t got = 0;

@@ -121,7 +121,6 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
 int RunSendmail(const Options& options, const CommandArguments& arguments) {
   const std::string* given = arguments.Value("sendmail");
   const std::string program = given != nullptr ? *given : kDefaultProgram;
-  if (program.empty()) return Report(UsageFailure("--sendmail needs a program", &kSendmailCommand));
   const LineEnds lineEnds = arguments.Has("crlf") ? LineEnds::kAsTheyAre : LineEnds::kLf;
   os::UseBinaryStdio();
 
