@@ -13,8 +13,9 @@ trap 'rm -rf "$work"' EXIT
 cp -r examples/. "$work"
 host="$PWD/build/native/bin/corvalith-host"
 
-# The list takes its signatures in turn from the settings' last index, so a
-# fresh start of the host takes the second entry, home.txt, every time.
+# The list takes its signatures in turn, and the host keeps the turn from one
+# run to the next: starting after the last index (home.txt comes first), each
+# message gets the next signature.
 cd "$work"
 for message in messages/*.eml; do
   echo "\$ corvalith-host --config-dir config translate $message -"
