@@ -34,10 +34,6 @@ const char kHelp[] =
 
 const char kDefaultProgram[] = "/usr/sbin/sendmail";
 
-Failure CannotMakeFile(std::error_code cause) {
-  return FileFailure("cannot make a temporary file in " + os::TemporaryDirectory(), cause);
-}
-
 // Says why the mail goes out as it came: on standard error, which an
 // interactive client may never show, and in the warning log.
 void WarnUnsigned(const std::string& why) {
@@ -94,7 +90,7 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
     return false;
   }
   if (std::error_code cause = translated.OpenNamelessFileIn(os::TemporaryDirectory())) {
-    why = CannotMakeFile(cause).what;
+    why = CannotMakeTemporary(cause).what;
     return false;
   }
   // The plug-in opens paths; these reach the two files, and start-up's
@@ -140,9 +136,9 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
   std::string message = os::StandardInputPath();
   if (!os::IsPlainFile(stdin) || std::ftell(stdin) != 0) {
     if (std::error_code cause = saved.OpenNamelessFileIn(os::TemporaryDirectory())) {
-      return Report(CannotMakeFile(cause));
+      return Report(CannotMakeTemporary(cause));
     }
-    if (!SaveStream(stdin, "standard input", saved.path(), LineEnds::kAsTheyAre, why)) {
+    if (!SaveStream(stdin, "standard input", saved.path(), TemporaryFileName(), LineEnds::kAsTheyAre, why)) {
       return Report(FileFailure(why));
     }
     message = saved.path();

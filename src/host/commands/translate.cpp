@@ -98,12 +98,9 @@ std::optional<Failure> Prepare(const Plan& plan, Run& run) {
     }
     run.message = run.savedInput.path();
     const std::string inName = run.input.get() == stdin ? "standard input" : run.in;
-    std::FILE* saved = std::fopen(run.message.c_str(), "wb");
-    if (saved == nullptr) return CannotMakeTemporary(os::LastError());
-    const std::string savedName = TemporaryFileName();
-    bool ok = CopyNamed(run.input.get(), inName, saved, savedName, LineEnds::kAsTheyAre, why);
-    if (std::fclose(saved) != 0 && ok) return CannotWrite(savedName, os::LastError());
-    if (!ok) return FileFailure(why);
+    if (!SaveStream(run.input.get(), inName, run.message, TemporaryFileName(), LineEnds::kAsTheyAre, why)) {
+      return FileFailure(why);
+    }
   } else {
     run.message = os::AbsolutePath(run.in);
   }

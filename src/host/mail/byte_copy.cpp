@@ -136,10 +136,10 @@ std::string Cannot(bool reading, const std::string& name, const std::string& cau
   return (reading ? "cannot read " : "cannot write ") + name + ": " + cause;
 }
 
-// `path` opened to be read (`reading`) or written anew; null with the reason.
-std::FILE* Open(const std::string& path, bool reading, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), reading ? "rb" : "wb");
-  if (file == nullptr) why = Cannot(reading, path, LastCause());
+// `path` opened to be read; null with the reason.
+std::FILE* OpenToRead(const std::string& path, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) why = Cannot(true, path, LastCause());
   return file;
 }
 
@@ -155,7 +155,7 @@ bool CopyNamed(std::FILE* from, const std::string& fromName, std::FILE* to, cons
 
 bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toName, LineEnds lineEnds,
                 std::string& why) {
-  std::FILE* in = Open(from, true, why);
+  std::FILE* in = OpenToRead(from, why);
   if (in == nullptr) return false;
   const bool ok = CopyNamed(in, from, to, toName, lineEnds, why);
   std::fclose(in);
@@ -163,7 +163,7 @@ bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toNam
 }
 
 bool MakeLinesLfInPlace(const std::string& path, const std::string& name, std::string& why) {
-  std::FILE* in = Open(path, true, why);
+  std::FILE* in = OpenToRead(path, why);
   if (in == nullptr) return false;
   std::FILE* out = std::fopen(path.c_str(), "r+b");
   bool ok = out != nullptr && CopyNamed(in, name, out, name, LineEnds::kLf, why);
@@ -182,15 +182,18 @@ bool MakeLinesLfInPlace(const std::string& path, const std::string& name, std::s
   return ok;
 }
 
-bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, LineEnds lineEnds,
-                std::string& why) {
-  std::FILE* out = Open(path, false, why);
-  if (out == nullptr) return false;
-  bool ok = CopyNamed(from, fromName, out, path, lineEnds, why);
+bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, const std::string& toName,
+                LineEnds lineEnds, std::string& why) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    why = Cannot(false, toName, LastCause());
+    return false;
+  }
+  bool ok = CopyNamed(from, fromName, out, toName, lineEnds, why);
   errno = 0;
   if (std::fclose(out) != 0 && ok) {
     ok = false;
-    why = Cannot(false, path, LastCause());
+    why = Cannot(false, toName, LastCause());
   }
   return ok;
 }

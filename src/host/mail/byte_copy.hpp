@@ -37,8 +37,9 @@ bool CopyFileTo(const std::string& from, std::FILE* to, const std::string& toNam
 bool MakeLinesLfInPlace(const std::string& path, const std::string& name, std::string& why);
 
 // Copies all of `from` (standard input, say, named `fromName`) into a new
-// file at `path`; false with the reason.
-bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, LineEnds lineEnds,
-                std::string& why);
+// file at `path`, which a failure names `toName` (a nameless file's path
+// says nothing to a user); false with the reason.
+bool SaveStream(std::FILE* from, const std::string& fromName, const std::string& path, const std::string& toName,
+                LineEnds lineEnds, std::string& why);
 
 }  // namespace corvalith::host
