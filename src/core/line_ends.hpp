@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace corvalith::line_ends {
@@ -28,6 +29,15 @@ inline char CharacterAt(std::string_view bytes, size_t at, size_t* width) {
 // Where the character that ends just before `end` starts.
 inline size_t CharacterBefore(std::string_view bytes, size_t end) {
   return end >= 2 && bytes[end - 1] == '\n' && bytes[end - 2] == '\r' ? end - 2 : end - 1;
+}
+
+// The bytes as text mode reads them: each pair one LF, every other byte as
+// it is.
+inline std::string AsText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t at = 0, width = 1; at < bytes.size(); at += width) text += CharacterAt(bytes, at, &width);
+  return text;
 }
 
 }  // namespace corvalith::line_ends

@@ -23,12 +23,6 @@ size_t TextLength(std::string_view value) {
   return length;
 }
 
-std::string AsText(std::string_view value) {
-  std::string text;
-  for (size_t at = 0, width = 1; at < value.size(); at += width) text += line_ends::CharacterAt(value, at, &width);
-  return text;
-}
-
 // The first boundary delimiter from `from` on. It need not start a line and
 // may be the start of a longer string (the closing delimiter, a longer
 // boundary). A value without CR or LF reads the same in the file's form and
@@ -36,7 +30,7 @@ std::string AsText(std::string_view value) {
 // is searched for as text.
 size_t FindDelimiter(std::string_view message, std::string_view value, size_t from) {
   if (value.find_first_of("\r\n") == npos) return FindText(message, "--" + std::string(value), from);
-  return FindTextAsRead(message, "--" + AsText(value), from);
+  return FindTextAsRead(message, "--" + line_ends::AsText(value), from);
 }
 
 }  // namespace

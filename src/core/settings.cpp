@@ -146,17 +146,6 @@ void ClearChoiceFields() {
   SignatureList.mode = ChoiceMode::Random;
 }
 
-// The text as text mode reads it: each CR LF pair is one LF, every other
-// byte stays as it is.
-std::string AsRead(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (!line_ends::IsPairAt(bytes, i)) text += bytes[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string FormatSettings() {
@@ -191,7 +180,7 @@ bool CheckSettingsStream(std::istream& in) {
 SettingsRead ParseSettings(const std::string& bytes) {
   ClearChoiceFields();
   faultsShown = 0;
-  std::istringstream in(AsRead(bytes));
+  std::istringstream in(line_ends::AsText(bytes));
   char header[kLineBuffer] = "";
   in.getline(header, kLineBuffer);
   SettingsRead read;
@@ -199,8 +188,9 @@ SettingsRead ParseSettings(const std::string& bytes) {
     read = ReadCurrentVersion(in);
   } else {
     // Not the header: the older version, read again from its start.
-    std::istringstream older(in.str());
-    read = ReadOlderVersion(older);
+    in.clear();
+    in.seekg(0);
+    read = ReadOlderVersion(in);
   }
   read.faults = faultsShown;
   return read;
