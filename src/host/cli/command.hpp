@@ -38,6 +38,9 @@ struct Command {
   // as exact words and only before the first other argument; from that one
   // on, every argument, "--" included, is an operand.
   bool optionsFirstExact;
+  // False for a command that takes options only: an operand is then a
+  // usage error, said before the command runs.
+  bool takesOperands;
   int (*run)(const Options&, const CommandArguments&);
 };
 

@@ -9,8 +9,7 @@ namespace corvalith::host {
 
 namespace {
 
-int RunCheck(const Options& options, const CommandArguments& arguments) {
-  if (!arguments.operands.empty()) return Report(UsageFailure("check takes no arguments", &kCheckCommand));
+int RunCheck(const Options& options, const CommandArguments&) {
   if (auto failure = CheckConfigDir(options)) return Report(*failure);
   const std::vector<std::string> problems = CheckSignatureList(options.configDir);
   for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
@@ -25,6 +24,7 @@ const Command kCheckCommand = {"check",
                                "would, changing nothing, and print each problem on a line of its own:\n"
                                "exit 0 when there is none",
                                {},
+                               false,
                                false,
                                RunCheck};
 

@@ -8,8 +8,7 @@ namespace corvalith::host {
 
 namespace {
 
-int RunConfig(const Options& options, const CommandArguments& arguments) {
-  if (!arguments.operands.empty()) return Report(UsageFailure("config takes no arguments", &kConfigCommand));
+int RunConfig(const Options& options, const CommandArguments&) {
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) return Report(*failure);
   const EntryPoints& ems = library.ems();
@@ -23,7 +22,7 @@ int RunConfig(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kConfigCommand = {"config", "",    "open the configuration dialog (on Linux, on the console)",
-                                {},       false, RunConfig};
+const Command kConfigCommand = {
+    "config", "", "open the configuration dialog (on Linux, on the console)", {}, false, false, RunConfig};
 
 }  // namespace corvalith::host

@@ -26,8 +26,7 @@ void ShowTranslator(const EntryPoints& ems, int32_t id) {
   ems.free(icon);
 }
 
-int RunInfo(const Options& options, const CommandArguments& arguments) {
-  if (!arguments.operands.empty()) return Report(UsageFailure("info takes no arguments", &kInfoCommand));
+int RunInfo(const Options& options, const CommandArguments&) {
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) return Report(*failure);
   const EntryPoints& ems = library.ems();
@@ -59,6 +58,6 @@ int RunInfo(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kInfoCommand = {"info", "", "show what the plug-in says about itself", {}, false, RunInfo};
+const Command kInfoCommand = {"info", "", "show what the plug-in says about itself", {}, false, false, RunInfo};
 
 }  // namespace corvalith::host

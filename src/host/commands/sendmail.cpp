@@ -161,8 +161,8 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kSendmailCommand = {"sendmail", "[--sendmail=PROGRAM] [--crlf] [ARGS...]",
-                                  kHelp,      {{"sendmail", true}, {"crlf", false}},
-                                  true,       RunSendmail};
+const Command kSendmailCommand = {
+    "sendmail", "[--sendmail=PROGRAM] [--crlf] [ARGS...]", kHelp, {{"sendmail", true}, {"crlf", false}}, true, true,
+    RunSendmail};
 
 }  // namespace corvalith::host

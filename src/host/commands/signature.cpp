@@ -44,10 +44,7 @@ std::optional<Failure> PrintSignature(const std::string& translated) {
   return std::nullopt;
 }
 
-int RunSignature(const Options& options, const CommandArguments& arguments) {
-  if (!arguments.operands.empty()) {
-    return Report(UsageFailure("signature takes no arguments", &kSignatureCommand));
-  }
+int RunSignature(const Options& options, const CommandArguments&) {
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) return Report(*failure);
   os::UseBinaryStdio();
@@ -67,6 +64,6 @@ int RunSignature(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kSignatureCommand = {"signature", "", kHelp, {}, false, RunSignature};
+const Command kSignatureCommand = {"signature", "", kHelp, {}, false, false, RunSignature};
 
 }  // namespace corvalith::host

@@ -204,8 +204,8 @@ int RunTranslate(const Options& options, const CommandArguments& arguments) {
 
 }  // namespace
 
-const Command kTranslateCommand = {"translate", "[--pass-through] [--lf] IN OUT",
-                                   kHelp,       {{"pass-through", false}, {"lf", false}},
-                                   false,       RunTranslate};
+const Command kTranslateCommand = {
+    "translate", "[--pass-through] [--lf] IN OUT", kHelp, {{"pass-through", false}, {"lf", false}}, false, true,
+    RunTranslate};
 
 }  // namespace corvalith::host
