@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/settings.hpp"
 #include "core/signature_directory.hpp"
@@ -78,38 +80,44 @@ size_t FirstNonUtf8(const std::string& bytes) {
   return std::string::npos;
 }
 
+// Calls `take` with each line of `bytes`, its number from 1 and its text
+// without the LF or CR LF that ends it, while `take` says to go on.
+template <typename Take>
+void ForEachLine(std::string_view bytes, Take take) {
+  size_t start = 0;
+  for (size_t number = 1; start < bytes.size(); ++number) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+    if (!take(number, bytes.substr(start, stop - start))) return;
+    start = end + 1;
+  }
+}
+
 // Whether a line of `bytes` is exactly "-- ", the line that begins a
 // signature for mail programs.
 bool HasSignatureDashes(const std::string& bytes) {
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
-    if (bytes.compare(start, stop - start, "-- ") == 0) return true;
-    start = end + 1;
-  }
-  return false;
+  bool found = false;
+  ForEachLine(bytes, [&found](size_t, std::string_view line) {
+    found = line == "-- ";
+    return !found;
+  });
+  return found;
 }
 
 // The lines the settings reader cuts into pieces of kMaxEntryLength (a CR
 // LF pair ends a line as a lone LF does).
 void CheckLineLengths(const std::string& bytes, std::vector<std::string>& problems, const std::string& path) {
-  size_t line = 1;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    const size_t length = (end > start && bytes[end - 1] == '\r' ? end - 1 : end) - start;
+  ForEachLine(bytes, [&](size_t number, std::string_view line) {
+    const size_t length = line.size();
     if (length > kMaxEntryLength) {
       const size_t pieces = (length + kMaxEntryLength - 1) / kMaxEntryLength;
-      problems.push_back(Shown(path) + ": line " + Number(static_cast<int64_t>(line)) + " has " +
+      problems.push_back(Shown(path) + ": line " + Number(static_cast<int64_t>(number)) + " has " +
                          Number(static_cast<int64_t>(length)) + " characters; it is read " + Number(kMaxEntryLength) +
                          " at a time, as " + Number(static_cast<int64_t>(pieces)) + " entries");
     }
-    ++line;
-    start = end + 1;
-  }
+    return true;
+  });
 }
 
 const char* Refusal(platform::OpenError error) {
