@@ -277,9 +277,13 @@ if [ -z "$emulator" ]; then
   [ "$(readlink "$work/run/loop.eml")" = loop.eml ] || fail "the link was changed"
   rm -r "$work/run/sub" "$work/run/dangling.eml" "$work/run/nowhere.eml" "$work/run/chain.eml" "$work/run/loop.eml"
 
-  # A directory that refuses the new file is named, as the thing to mend,
-  # though OUT itself may be written. Root may write anywhere: as root the
-  # host runs as nobody, from a directory nobody can reach.
+  # Where a plain `cat > OUT` could write, translate writes too: an OUT that
+  # is there and writable, in a directory that refuses a new file beside
+  # it, or of another owner that a new file could not be given, is written
+  # in place once the translation is whole. A missing OUT in such a
+  # directory could not be made by anyone: that directory is named, as the
+  # thing to mend. Root may write anywhere: as root the host runs as nobody,
+  # from a directory nobody can reach.
   case_name="OUT in a read-only directory"
   as_user=""
   [ "$(id -u)" -eq 0 ] && as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
@@ -287,19 +291,41 @@ if [ -z "$emulator" ]; then
     echo "SKIP $case_name: root, and no setpriv to run as another user"
   else
     shared="$work/shared"
-    mkdir -p "$shared/rodir"
+    mkdir -p "$shared/rodir" "$shared/open" "$shared/tmp"
     cp -r "$work/config" "$shared/config"
     cp "$work/m.orig" "$shared/m.eml"
     cp "$work/before" "$shared/rodir/out.eml"
     chmod -R a+rwX "$shared"
     chmod 555 "$shared/rodir"
     chmod 711 "$work"
-    # shellcheck disable=SC2086 # the words are split on purpose
-    (cd "$shared" && exec $as_user "$host" --config-dir config translate m.eml rodir/out.eml 2>"$work/err")
+    # as_nobody OUT: the translation of m.eml into OUT, as that user.
+    as_nobody() {
+      pinned_list_to "$shared/config/Corvalith/Corvalith.ini"
+      # shellcheck disable=SC2086 # the words are split on purpose
+      (cd "$shared" && TMPDIR="$shared/tmp" exec $as_user "$host" --config-dir config translate m.eml "$1" 2>"$work/err")
+    }
+    as_nobody rodir/out.eml
+    exit_is "$case_name" 0 $?
+    same "$shared/rodir/out.eml" "$work/m.want"
+    nothing_in "$shared/tmp"
+    case_name="missing OUT in a read-only directory"
+    as_nobody rodir/new.eml
     exit_is "$case_name" 6 $?
     one_line_error "^corvalith-host: cannot make a file in $shared/rodir: Permission denied$"
-    same "$shared/rodir/out.eml" "$work/before"
+    absent "$shared/rodir/new.eml"
     chmod 755 "$shared/rodir"
+    if [ -n "$as_user" ]; then
+      # Root's file, which anyone may write, in a directory anyone may write:
+      # a new file of nobody's could not take its place as root's.
+      case_name="OUT of another owner"
+      cp "$work/before" "$shared/open/root.eml"
+      chown 0:0 "$shared/open/root.eml"
+      chmod 666 "$shared/open/root.eml"
+      as_nobody open/root.eml
+      exit_is "$case_name" 0 $?
+      same "$shared/open/root.eml" "$work/m.want"
+      [ "$(stat -c %u:%a "$shared/open/root.eml")" = 0:666 ] || fail "owner or mode changed: $(stat -c %u:%a "$shared/open/root.eml")"
+    fi
   fi
 
   # An IN that is no plain file (a pipe by name, a FIFO) is read once, whole:

@@ -77,6 +77,11 @@ struct Run {
   std::string outName;  // for messages: OUT, or "standard output"
   InputFile input;
   std::FILE* output = nullptr;  // OUT when it is not replaced
+  // OUT is a file the user may write but not replace (its directory is
+  // read-only, or a new file could not be given its owner): it is written
+  // in place, as `cat > OUT` would, once the result is whole.
+  bool inPlace = false;
+  std::string inPlacePath;  // OUT made absolute: start-up moves the current directory
   os::NamelessFile savedInput;
   os::NamelessFile result;  // what the plug-in writes
   std::string message;      // what it reads
@@ -107,17 +112,27 @@ std::optional<Failure> Prepare(const Plan& plan, Run& run) {
   run.input.reset();
   if (plan.replaceOut) {
     std::string refusingDir;
-    if (std::error_code cause = run.result.OpenToReplace(run.out, refusingDir)) {
+    std::error_code cause = run.result.OpenToReplace(run.out, refusingDir);
+    if (!cause) {
+      run.resultName = run.out;
+      return std::nullopt;
+    }
+    // What a plain write could still do, it does: an OUT that is there and
+    // writable (OpenToReplace refuses any other first) is written in place.
+    run.inPlace = os::FileExists(run.out) && (!refusingDir.empty() || cause == std::errc::operation_not_permitted);
+    if (!run.inPlace) {
       if (!refusingDir.empty()) return FileFailure("cannot make a file in " + refusingDir, cause);
       return CannotWrite(run.out, cause);
     }
-    run.resultName = run.out;
-    return std::nullopt;
   }
   if (std::error_code cause = run.result.OpenNamelessFileIn(os::TemporaryDirectory())) {
     return CannotMakeTemporary(cause);
   }
   run.resultName = TemporaryFileName();
+  if (run.inPlace) {
+    run.inPlacePath = os::AbsolutePath(run.out);
+    return std::nullopt;
+  }
   run.output = run.out == "-" ? stdout : std::fopen(run.out.c_str(), "wb");
   if (run.output == nullptr) return CannotWrite(run.out, os::LastError());
   return std::nullopt;
@@ -127,7 +142,10 @@ std::optional<Failure> Prepare(const Plan& plan, Run& run) {
 // through): the result put in OUT's place, or copied to the stream.
 std::optional<Failure> Deliver(const Plan& plan, Run& run, const std::string& from, LineEnds lineEnds) {
   std::string why;
-  if (!plan.replaceOut) {
+  if (run.inPlace && (run.output = std::fopen(run.inPlacePath.c_str(), "wb")) == nullptr) {
+    return CannotWrite(run.out, os::LastError());
+  }
+  if (!plan.replaceOut || run.inPlace) {
     if (!CopyFileTo(from, run.output, run.outName, lineEnds, why)) return FileFailure(why);
     return std::nullopt;
   }

@@ -261,7 +261,16 @@ std::error_code NamelessFile::OpenToReplace(const std::string& target, std::stri
   struct stat mine;
   const bool owned = fchown(fd_, old.st_uid, old.st_gid) == 0 ||
                      (fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid);
-  if (!owned || fchmod(fd_, old.st_mode & 07777) != 0) return LastError();
+  if (!owned || fchmod(fd_, old.st_mode & 07777) != 0) {
+    const std::error_code error = LastError();
+    // Nothing of this attempt stays: the caller may write OUT another way.
+    close(fd_);
+    fd_ = -1;
+    if (!name_.empty()) unlink(name_.c_str());
+    name_.clear();
+    path_.clear();
+    return error;
+  }
   return {};
 }
 
