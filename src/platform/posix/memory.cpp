@@ -19,10 +19,10 @@ constexpr size_t kMappedFrom = kHugePage;
 
 // A huge page that the kernel has at hand is cleared and mapped in well
 // under a tenth of a millisecond. One that takes longer comes from memory
-// the kernel must first compact, or, in a virtual machine, get back from
-// its host, which gave it up: then every 4 KiB of it costs the host a fault
-// of its own, and 2 MiB take several milliseconds, where 4 KiB pages from
-// the kernel's smaller free blocks take about one.
+// the kernel must first compact or, in a virtual machine, get back from
+// its host, which had taken it: measured on one, 6-8 ms for 2 MiB so got,
+// where 4 KiB pages, from the kernel's smaller free blocks, which the host
+// never takes, cost about 1 ms per 2 MiB.
 constexpr auto kSlowHugePage = std::chrono::milliseconds(1);
 
 size_t PageSize() {
@@ -67,7 +67,7 @@ Filled Outcome(int result) {
 // little: a slow page is paid once, and a fast one that looks slow (the
 // process was preempted during it) only costs the rest the 4 KiB pages'
 // price. With the pages in place, a lack of memory is an answer here, where
-// inside the read it would wake the kernel's killer of processes.
+// inside the read it would wake the kernel's out-of-memory killer.
 Filled Populate(char* text, size_t size) {
   using Clock = std::chrono::steady_clock;
   madvise(text, size, MADV_HUGEPAGE);  // only advice: without huge pages, 4 KiB pages serve
@@ -89,7 +89,7 @@ Filled Populate(char* text, size_t size) {
 
 enum class Filled { kLeftToTheRead, kNoMemory };
 
-Filled Populate(char* text, size_t size) {
+Filled Populate([[maybe_unused]] char* text, [[maybe_unused]] size_t size) {
 #if defined(MADV_HUGEPAGE)
   madvise(text, size, MADV_HUGEPAGE);
 #endif
