@@ -6,12 +6,14 @@
 // can find.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "host/commands/commands.hpp"
 #include "host/mail/byte_copy.hpp"
 #include "host/mail/loaded_guard.hpp"
+#include "host/mail/plain_text_check.hpp"
 #include "host/mail/warning_log.hpp"
 #include "host/os/os.hpp"
 #include "host/session/session.hpp"
@@ -49,20 +51,6 @@ bool IsEmpty(const std::string& path) {
   return empty;
 }
 
-// What the guard makes of the plug-in's output for `message`.
-bool Guard(const LoadedGuard& guard, const std::string& message, const std::string& translated, GuardDecision& decision,
-           std::string& why) {
-  os::MappedFile original;
-  os::MappedFile output;
-  std::error_code cause = original.Map(message);
-  if (!cause) cause = output.Map(translated);
-  if (cause) {
-    why = "cannot read the message back: " + cause.message();
-    return false;
-  }
-  return guard.Decide(original.bytes(), output.bytes(), decision, why);
-}
-
 // The guard's rewriting of the message (CR LF line ends), made LF unless
 // `lineEnds` keeps them, at `path` in place of the plug-in's output: no
 // file is made once start-up has changed the current directory.
@@ -75,15 +63,38 @@ bool WriteRewritten(std::string& bytes, LineEnds lineEnds, const std::string& pa
   return ok;
 }
 
+// What the guard makes of the plug-in's output for `original`: the plain
+// text check's answer when it has one, else the guard's, loaded now unless
+// `guard` already is.
+bool Decide(LoadedGuard& guard, bool loaded, std::string_view original, const std::string& translated,
+            GuardDecision& decision, std::string& why) {
+  os::MappedFile output;
+  if (std::error_code cause = output.Map(translated)) {
+    why = "cannot read the signed message back: " + cause.message();
+    return false;
+  }
+  if (!loaded && SignedAsPlainText(original, output.bytes())) {
+    decision.action = GuardAction::kSendTranslated;
+    return true;
+  }
+  return (loaded || guard.Load(why)) && guard.Decide(original, output.bytes(), decision, why);
+}
+
 // The message with its signature in `translated`, made LF unless
 // `lineEnds` keeps CR LF; false with the reason when it is to go as it
 // came.
 bool AddSignature(const Options& options, const std::string& message, LineEnds lineEnds, os::NamelessFile& translated,
                   std::string& why) {
-  // The guard first: without it the mail goes as it came, and the list
-  // keeps its turn.
+  os::MappedFile original;
+  if (std::error_code cause = original.Map(message)) {
+    why = "cannot read the message: " + cause.message();
+    return false;
+  }
+  // The guard first, unless the header says the mail may need none: without
+  // it the mail goes as it came, and the list keeps its turn.
   LoadedGuard guard;
-  if (!guard.Load(why)) return false;
+  const bool loaded = !HasPlainTextHeader(original.bytes());
+  if (loaded && !guard.Load(why)) return false;
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
@@ -101,7 +112,7 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
     return false;
   }
   GuardDecision decision;
-  if (!Guard(guard, message, translated.path(), decision, why)) return false;
+  if (!Decide(guard, loaded, original.bytes(), translated.path(), decision, why)) return false;
   switch (decision.action) {
     case GuardAction::kSendOriginal:
       why = decision.warning;
