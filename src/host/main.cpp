@@ -41,8 +41,12 @@ int Dispatch(const CommandLine& line) {
 int main(int argc, char** argv) {
   // Before anything opens a file that could take a closed stream's number.
   os::FillClosedStandardStreams();
-  // The plug-in writes its messages in the locale's encoding.
-  std::setlocale(LC_ALL, "");
+  // The plug-in writes its messages in the locale's encoding, and the
+  // system's error texts are in its language. Nothing here sorts, formats
+  // numbers or names dates by the locale: loading its other parts would
+  // cost every run a dozen files.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   CommandLine line;
   if (auto failure = ReadCommandLine(argc, argv, kCommands, line)) return Report(*failure);
   int status = Dispatch(line);
