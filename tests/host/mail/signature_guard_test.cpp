@@ -58,13 +58,20 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 class GuardTest : public test_support::CoreTest {
  protected:
   std::string Translate(const std::string& message, const std::string& signature) {
+    std::string translated;
+    EXPECT_TRUE(TryTranslate(message, signature, translated)) << "the plug-in did not translate the message";
+    return translated;
+  }
+
+  // False when the plug-in refuses the message (a malformed multipart).
+  bool TryTranslate(const std::string& message, const std::string& signature, std::string& translated) {
     configDir = dir.path();
     test_support::UseList({"sig.txt"}, ChoiceMode::Sequential);
     WriteBytes(signatureDir + "\\sig.txt", signature);
     WriteBytes(input, message);
     TranslationReply reply = TranslateMessage(input.c_str(), output.c_str());
-    EXPECT_EQ(reply.result, 0) << "the plug-in did not translate the message";
-    return ReadBytes(output);
+    translated = ReadBytes(output);
+    return reply.result == 0;
   }
 
   // Python's email package on `bytes`, sent with LF line ends.
@@ -667,6 +674,58 @@ TEST_F(GuardTest, PlainTextCheckAgreesWithTheGuardOnTheSendmailFixtures) {
   }
 }
 
+const char kAscii[] = "-- \nAda\n";
+const char kUtf8[] = "-- \nJ\xc3\xbcrgen\n";
+
+// Two header lines from a pool of plain, odd and MIME ones, in every order,
+// over a plain body and one that a multipart header would split, LF and
+// CR LF, with an ASCII and a UTF-8 signature: whatever the check accepts,
+// the guard sends as the plug-in wrote it.
+TEST_F(GuardTest, PlainTextCheckAgreesWithTheGuardOnMixedHeaders) {
+  const char* const lines[] = {
+      "Subject: hi\n",
+      "Subject : hi\n",
+      "MIME-Version: 1.0\n",
+      "MIME-Version: 1.0 (x)\n",
+      "Content-Type: text/plain\n",
+      "Content-Type: text/plain; charset=utf-8\n",
+      "Content-Type: TEXT/PLAIN; charset=\"US-ASCII\"; format=flowed\n",
+      "Content-Type: text/plain; charset=iso-8859-1\n",
+      "Content-Type: text/html\n",
+      "Content-Type: multipart/mixed; boundary=\"b\"\n",
+      "Content-Type: multipart/signed; boundary=b\n",
+      "Content-Type: text/plain;\n charset=utf-8\n",
+      "Content-Transfer-Encoding: 8bit\n",
+      "Content-Transfer-Encoding: 7bit\n",
+      "Content-Transfer-Encoding: base64\n",
+      "Content-Transfer-Encoding: quoted-printable\n",
+      "Content-Disposition: inline\n",
+      "Content-Disposition: attachment\n",
+      "X-Note: a\n folded note\n",
+      " continued\n",
+      "\n",
+      "Not a field\n",
+      "From ada@example.org\n",
+  };
+  const char* const bodies[] = {"Hello\n", "--b\nContent-Type: text/plain\n\nHi\n--b--\n"};
+  for (const char* first : lines) {
+    for (const char* second : lines) {
+      for (const char* body : bodies) {
+        for (const char* signature : {kAscii, kUtf8}) {
+          for (bool crlf : {false, true}) {
+            std::string message = std::string("To: b@example.org\n") + first + second + "\n" + body;
+            if (crlf) message = CrLf(message);
+            std::string translated;
+            if (TryTranslate(message, signature, translated) && SignedAsPlainText(message, translated)) {
+              EXPECT_EQ(GuardSignature(message, translated).action, GuardAction::kSendTranslated) << message;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 struct PlainCase {
   const char* name;
   std::string message;
@@ -689,9 +748,6 @@ TEST_P(PlainTextCaseTest, DecidesOnlyWhatIsCertain) {
     EXPECT_EQ(decision.action, GuardAction::kSendTranslated) << decision.warning;
   }
 }
-
-const char kAscii[] = "-- \nAda\n";
-const char kUtf8[] = "-- \nJ\xc3\xbcrgen\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, PlainTextCaseTest,
