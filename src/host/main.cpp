@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
   // numbers or names dates by the locale: loading its other parts would
   // cost every run a dozen files.
   std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES  // POSIX; Windows' C run-time has no such category
   std::setlocale(LC_MESSAGES, "");
+#endif
   CommandLine line;
   if (auto failure = ReadCommandLine(argc, argv, kCommands, line)) return Report(*failure);
   int status = Dispatch(line);

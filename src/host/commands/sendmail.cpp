@@ -64,20 +64,20 @@ bool WriteRewritten(std::string& bytes, LineEnds lineEnds, const std::string& pa
 }
 
 // What the guard makes of the plug-in's output for `original`: the plain
-// text check's answer when it has one, else the guard's, loaded now unless
-// `guard` already is.
-bool Decide(LoadedGuard& guard, bool loaded, std::string_view original, const std::string& translated,
+// text check's answer when the header let it have one, else the guard's,
+// loaded now unless it already is.
+bool Decide(LoadedGuard& guard, bool plainHeader, std::string_view original, const std::string& translated,
             GuardDecision& decision, std::string& why) {
   os::MappedFile output;
   if (std::error_code cause = output.Map(translated)) {
     why = "cannot read the signed message back: " + cause.message();
     return false;
   }
-  if (!loaded && SignedAsPlainText(original, output.bytes())) {
+  if (plainHeader && SignedAsPlainText(original, output.bytes())) {
     decision.action = GuardAction::kSendTranslated;
     return true;
   }
-  return (loaded || guard.Load(why)) && guard.Decide(original, output.bytes(), decision, why);
+  return (guard.loaded() || guard.Load(why)) && guard.Decide(original, output.bytes(), decision, why);
 }
 
 // The message with its signature in `translated`, made LF unless
@@ -92,9 +92,9 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
   }
   // The guard first, unless the header says the mail may need none: without
   // it the mail goes as it came, and the list keeps its turn.
+  const bool plainHeader = HasPlainTextHeader(original.bytes());
   LoadedGuard guard;
-  const bool loaded = !HasPlainTextHeader(original.bytes());
-  if (loaded && !guard.Load(why)) return false;
+  if (!plainHeader && !guard.Load(why)) return false;
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
@@ -112,7 +112,7 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
     return false;
   }
   GuardDecision decision;
-  if (!Decide(guard, loaded, original.bytes(), translated.path(), decision, why)) return false;
+  if (!Decide(guard, plainHeader, original.bytes(), translated.path(), decision, why)) return false;
   switch (decision.action) {
     case GuardAction::kSendOriginal:
       why = decision.warning;
