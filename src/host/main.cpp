@@ -42,11 +42,10 @@ int main(int argc, char** argv) {
   // Before anything opens a file that could take a closed stream's number.
   os::FillClosedStandardStreams();
   // The plug-in writes its messages in the locale's encoding, and the
-  // system's error texts are in its language. Nothing here sorts, formats
-  // numbers or names dates by the locale: loading its other parts would
-  // cost every run a dozen files.
+  // system's error texts come in its language; nothing here sorts, formats
+  // numbers or dates, so the other categories, each a file to load, stay C.
   std::setlocale(LC_CTYPE, "");
-#ifdef LC_MESSAGES  // POSIX; Windows' C run-time has no such category
+#ifdef LC_MESSAGES  // Windows has no such category: its texts come from the system's own.
   std::setlocale(LC_MESSAGES, "");
 #endif
   CommandLine line;
