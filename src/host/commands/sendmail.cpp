@@ -44,13 +44,6 @@ void WarnUnsigned(const std::string& why) {
   LogWarning(warning);
 }
 
-bool IsEmpty(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  const bool empty = file != nullptr && std::fgetc(file) == EOF && !std::ferror(file);
-  if (file != nullptr) std::fclose(file);
-  return empty;
-}
-
 // The guard's rewriting of the message (CR LF line ends), made LF unless
 // `lineEnds` keeps them, at `path` in place of the plug-in's output: no
 // file is made once start-up has changed the current directory.
@@ -80,19 +73,14 @@ bool Decide(LoadedGuard& guard, bool plainHeader, std::string_view original, con
   return (guard.loaded() || guard.Load(why)) && guard.Decide(original, output.bytes(), decision, why);
 }
 
-// The message with its signature in `translated`, made LF unless
-// `lineEnds` keeps CR LF; false with the reason when it is to go as it
-// came.
-bool AddSignature(const Options& options, const std::string& message, LineEnds lineEnds, os::NamelessFile& translated,
-                  std::string& why) {
-  os::MappedFile original;
-  if (std::error_code cause = original.Map(message)) {
-    why = "cannot read the message: " + cause.message();
-    return false;
-  }
+// The message at `message`, whose bytes are `original`, with its signature
+// in `translated`, made LF unless `lineEnds` keeps CR LF; false with the
+// reason when it is to go as it came.
+bool AddSignature(const Options& options, const std::string& message, std::string_view original, LineEnds lineEnds,
+                  os::NamelessFile& translated, std::string& why) {
   // The guard first, unless the header says the mail may need none: without
   // it the mail goes as it came, and the list keeps its turn.
-  const bool plainHeader = HasPlainTextHeader(original.bytes());
+  const bool plainHeader = HasPlainTextHeader(original);
   LoadedGuard guard;
   if (!plainHeader && !guard.Load(why)) return false;
   PluginLibrary library;
@@ -112,7 +100,7 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
     return false;
   }
   GuardDecision decision;
-  if (!Decide(guard, plainHeader, original.bytes(), translated.path(), decision, why)) return false;
+  if (!Decide(guard, plainHeader, original, translated.path(), decision, why)) return false;
   switch (decision.action) {
     case GuardAction::kSendOriginal:
       why = decision.warning;
@@ -155,13 +143,17 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
     message = saved.path();
   }
 
+  // The bytes that the plug-in's output is checked against, read once.
+  os::MappedFile original;
   os::NamelessFile signedMessage;
   std::string outgoing = message;
-  if (IsEmpty(message)) {
+  if (std::error_code cause = original.Map(message)) {
+    WarnUnsigned("cannot read the message: " + cause.message());
+  } else if (original.bytes().empty()) {
     // A signature alone would go out as a mail; the plug-in is not asked,
     // so the list keeps its turn.
     WarnUnsigned("standard input is empty");
-  } else if (AddSignature(options, message, lineEnds, signedMessage, why)) {
+  } else if (AddSignature(options, message, original.bytes(), lineEnds, signedMessage, why)) {
     outgoing = signedMessage.path();
   } else {
     WarnUnsigned(why);
