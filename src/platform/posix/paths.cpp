@@ -35,17 +35,18 @@ std::string MatchIgnoringCase(const std::string& directory, const std::string& n
 }
 
 // `path`, with slashes only, as this file system spells it. A path that
-// exists as it is written costs one lstat; otherwise its directory is
-// mapped first, and then its last component is looked up in it. A path
-// exists only when every directory on the way does, so this is the same as
-// mapping the components one by one from the start, at a system call or
-// two a path where that took one for each component.
-std::string Resolve(const std::string& path) {
+// exists as it is written costs one lstat (none when the caller knows it
+// is missing); otherwise its directory is mapped first, and then its last
+// component is looked up in it. A path exists only when every directory on
+// the way does, so this is the same as mapping the components one by one
+// from the start, at a system call or two a path where that took one for
+// each component.
+std::string Resolve(const std::string& path, bool missing) {
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const bool named = !name.empty() && name != "." && name != "..";
-  if (named && Exists(path)) return path;
-  const std::string directory = slash == std::string::npos ? "" : Resolve(path.substr(0, slash)) + "/";
+  if (named && !missing && Exists(path)) return path;
+  const std::string directory = slash == std::string::npos ? "" : Resolve(path.substr(0, slash), false) + "/";
   if (!named) return directory + name;
   // When the directory is spelled as given, the name is known to be missing
   // under its own spelling.
@@ -56,10 +57,14 @@ std::string Resolve(const std::string& path) {
 
 }  // namespace
 
-std::string ToNativePath(const std::string& path) {
+std::string WithSlashes(const std::string& path) {
   std::string slashes = path;
   std::replace(slashes.begin(), slashes.end(), '\\', '/');
-  return Resolve(slashes);
+  return slashes;
+}
+
+std::string ToNativePath(const std::string& path, bool missingAsWritten) {
+  return Resolve(WithSlashes(path), missingAsWritten);
 }
 
 }  // namespace corvalith::platform
