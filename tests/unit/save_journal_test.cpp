@@ -207,6 +207,8 @@ TEST_F(JournalTest, JournalStaysUntilTheOldBytesAreBack) {
 TEST_F(JournalTest, StartUpSettlesWhatKilledSavesLeftInAnyLetterCase) {
   test_support::WriteBytes(settingsPath, kCut);
   test_support::WriteBytes(signatureDir + "\\CORVALITH.INI.JOURNAL", JournalText(kOld, kNew));
+  // The journal of a backup deleted since is only removed.
+  test_support::WriteBytes(signatureDir + "\\corvalith.ini.BAK.journal", JournalText(kOld, kNew));
   for (const char* name : {"Corvalith.ini.4711-0.tmp", "corvalith.INI.bak.4711-1.TMP", "Corvalith.ini.tmp",
                            "Corvalith.ini.x-1.tmp", "other.ini.4711-2.tmp"}) {
     test_support::WriteBytes(signatureDir + "\\" + name, "left");
