@@ -18,7 +18,8 @@ std::string ToNativePath(const std::string& path, bool missingAsWritten = false)
 // Runs `call`, a system call on a native path that creates nothing, true
 // when it worked and false with errno set when not, on `path` as it is
 // written and, only when that finds a name missing and this file system
-// spells the path otherwise, once more on that spelling. A path that exists
+// spells the path otherwise, once more on that spelling (which tells why
+// that one fails, when it does: a name too long, say). A path that exists
 // as written, as nearly every one does, is so found by the call itself,
 // with no look of its own. `native` is left holding the path of the last
 // call: where a call that creates a missing file is to make it. One that
