@@ -41,8 +41,13 @@ int Dispatch(const CommandLine& line) {
 int main(int argc, char** argv) {
   // Before anything opens a file that could take a closed stream's number.
   os::FillClosedStandardStreams();
-  // The plug-in writes its messages in the locale's encoding.
-  std::setlocale(LC_ALL, "");
+  // The plug-in writes its messages in the locale's encoding, and the
+  // system's error texts come in its language; nothing here sorts, formats
+  // numbers or dates, so the other categories, each a file to load, stay C.
+  std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES  // Windows has no such category: its texts come from the system's own.
+  std::setlocale(LC_MESSAGES, "");
+#endif
   CommandLine line;
   if (auto failure = ReadCommandLine(argc, argv, kCommands, line)) return Report(*failure);
   int status = Dispatch(line);

@@ -1,5 +1,6 @@
 #include "host/session/turn.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/choice.hpp"
@@ -7,6 +8,7 @@
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
 #include "host/session/settings_copy.hpp"
+#include "platform/platform.hpp"
 
 namespace corvalith::host {
 
@@ -20,6 +22,45 @@ bool ChoosesInTurn(const std::string& bytes) {
   const SettingsRead read = ParseSettings(bytes);
   return read.current && read.whole && read.faults == 0 && SignatureList.count > 0 &&
          SignatureList.mode == ChoiceMode::Sequential;
+}
+
+// A disk writes a sector whole or not at all; 512 bytes is the smallest.
+constexpr size_t kSector = 512;
+
+// Moves the turn in the file at `path`, which holds `old`, to the list's
+// last index. Between one send and the next only the index changes, so when
+// the file is as the writer writes it and the index keeps its number of
+// digits, those digits are written over where they stand, with no copy and
+// no flush: the entries and the mode are never rewritten, and a power cut
+// can at worst keep the index of the send before, which costs the turn one
+// step, where a flushed save of the whole file would cost every mail two
+// waits for the disk. Anything else, a file whose lock another process
+// holds and one the user made read-only go to the dialog's save, which
+// knows what to do with them.
+bool WritableInPlace(const std::string& path, const FileLock& lock) {
+  if (lock.state() == FileLock::State::kBusy) return false;
+  const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
+  return target == platform::SaveTarget::kReplaceable || target == platform::SaveTarget::kInPlace;
+}
+
+void SaveTurn(const std::string& path, const FileLock& lock, const std::string& old) {
+  const std::string updated = FormatSettings();
+  if (updated == old) return;
+  if (updated.size() == old.size() && WritableInPlace(path, lock)) {
+    const size_t from = static_cast<size_t>(std::mismatch(old.begin(), old.end(), updated.begin()).first - old.begin());
+    const size_t to = old.size() - static_cast<size_t>(std::mismatch(old.rbegin(), old.rend(), updated.rbegin()).first -
+                                                       old.rbegin());
+    if (from / kSector == (to - 1) / kSector) {
+      auto file = platform::CurrentPlatform().Open(path, platform::OpenMode::kWriteExisting);
+      // A write cut short leaves only digits of the index half changed: the
+      // whole save below puts every byte right.
+      if (file && file->Seek(static_cast<int64_t>(from), false) == static_cast<int64_t>(from) &&
+          file->Write(updated.data() + from, to - from) && file->Close()) {
+        return;
+      }
+    }
+  }
+  WriteSettings(path);
 }
 
 }  // namespace
@@ -50,6 +91,9 @@ void StartPluginInTurn(const EntryPoints& ems, const std::string& configDir) {
     StartPlugin(ems, configDir);
     const auto after = FileBytes(path);
     const bool inTurn = before == after && after && ChoosesInTurn(*after);
+    // What start-up read chooses at random: nothing is written, so nothing
+    // needs the settings lock.
+    if (before == after && !inTurn) return;
     // Start-up has waited for the settings lock already, as long as any
     // wait may last; while the hosts take turns, only a save from the dialog
     // can hold it, and that for a moment.
@@ -58,10 +102,8 @@ void StartPluginInTurn(const EntryPoints& ems, const std::string& configDir) {
     SetLockWaitBound(kLockWaitBound);
     if (before == after && FileBytes(path) == after) {
       // The choice the plug-in is about to make, made on the same list.
-      if (inTurn) {
-        ChooseSignature();
-        WriteSettings(path);
-      }
+      ChooseSignature();
+      SaveTurn(path, lock, *after);
       return;
     }
     if (round == kTurnRounds) return;

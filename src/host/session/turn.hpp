@@ -2,8 +2,8 @@
 // moves its last index in memory from one mail to the next; corvalith-host
 // starts a process per mail, and each would start again from the settings
 // file's last index. So the host keeps the turn in that file itself, with
-// the settings' own reader, writer and lock: the plug-in stays as any host
-// finds it, and the file stays the one format.
+// the settings' own reader, formatter and lock: the plug-in stays as any
+// host finds it, and the file stays the one format.
 #pragma once
 
 #include <string>
