@@ -148,8 +148,10 @@ std::vector<bool> SettleEarlierSaves(const std::string& path, const std::vector<
   std::vector<bool> settled;
   for (size_t i = 0; i <= siblings.size(); ++i) {
     const std::string file = i == 0 ? path : path + siblings[i - 1];
+    // What the look did not answer for may be there.
     const size_t journal = i == 0 ? 0 : 2 * i;
-    settled.push_back(!there.at(journal) || RecoverInterruptedSave(file));
+    const bool mayBeThere = journal >= there.size() || there[journal];
+    settled.push_back(!mayBeThere || RecoverInterruptedSave(file));
   }
   return settled;
 }

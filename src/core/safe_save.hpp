@@ -20,13 +20,13 @@ namespace corvalith {
 
 // Puts `content` in the file `path`, whose earlier saves have been settled
 // (SettleEarlierSaves) with every other save kept out since: a journal
-// still there would be this save's to replace. True when the file now holds exactly
-// `content`, durably, and no journal of it is left; false when it still
-// holds exactly what it held before (nothing, when it did not exist), also
-// when the file is read-only or a journal of it remains that cannot be
-// settled. One case more of false: a write in place that was whole but
-// whose journal could be neither removed nor undone leaves that journal,
-// and RecoverInterruptedSave then keeps the new content. A new file takes the permissions (and, where the process may
+// still there would be this save's to replace. True when the file now
+// holds exactly `content`, durably, and no journal of it is left; false
+// when it still holds exactly what it held before (nothing, when it did not
+// exist), also when the file is read-only. One case more of false: a write
+// in place that was whole but whose journal could be neither removed nor
+// undone leaves that journal, and RecoverInterruptedSave then keeps the new
+// content. A new file takes the permissions (and, where the process may
 // give it, the owner) of the file `permissionsOf`, `path` itself when that
 // is empty. Leaves no file of its own behind either way.
 bool SaveWhole(const std::string& path, const std::string& content, const std::string& permissionsOf = "");

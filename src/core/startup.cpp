@@ -26,9 +26,10 @@ void StartUp(const char* configDirectory) {
       base = here;
       os.ChangeDirectory(here);
     }
-    // A directory there, entered or not, is the one to use: asked without
-    // entering it, the current directory stays the configuration directory
-    // even where the sub-directory is a link elsewhere.
+    // Whether the sub-directory is there is asked, not tried by entering it:
+    // the current directory never leaves the configuration directory, not
+    // for a moment, and no way back out of a sub-directory that is a link
+    // elsewhere can go astray.
     if (!os.IsDirectory(kSignatureDirName)) os.MakeDirectory(kSignatureDirName);
   }
   ReadSettings(base + "\\" + kSignatureDirName);

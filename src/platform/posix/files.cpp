@@ -267,6 +267,9 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const s
                                                 std::string& tempPath) {
   static std::atomic<unsigned> made{0};
   const std::string target = TargetOf(path);
+  // Read when the new file is made, though the save's InspectSaveTarget
+  // has just read the same file: an owner or mode that another program
+  // changed in between is what the new file must have.
   struct stat old;
   std::string native;
   const bool exists =
@@ -330,10 +333,9 @@ std::vector<bool> Platform::TidyBeside(const std::string& path, const std::vecto
 
 ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
   // The link is read again here, though CreateTemporary read it for the
-  // same save: a link pointed elsewhere in between by another program has
-  // its new target replaced, as the user now sees the file, or the save
-  // fails (the temporary lies in another file system); never is a file the
-  // link has left given the list.
+  // same save: should another program point it elsewhere in between, the
+  // file it now leads to is replaced (or, in another file system, the save
+  // fails), never the one it has left.
   const std::string target = TargetOf(to);
   std::string native;
   if (!CallOnNativePath(from, native, [&](const std::string& p) { return rename(p.c_str(), target.c_str()) == 0; })) {
