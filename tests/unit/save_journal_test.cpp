@@ -145,6 +145,18 @@ TEST_F(JournalTest, JournalThatCannotBeSettledRefusesEverySave) {
   EXPECT_EQ(SignatureList.files, Entries({"new.txt"}));
 }
 
+// The same for the backup's journal: an upgrade keeps the old bytes as the
+// backup first, and a backup made over a journal that may still be applied
+// could lose them, so the older file is not rewritten while it is there.
+TEST_F(JournalTest, BackupJournalThatCannotBeSettledKeepsTheOlderFile) {
+  const std::string older = CrLf({"2", "A", "B"});
+  test_support::WriteBytes(settingsPath, older);
+  test_support::MakeDirectory(settingsPath + ".bak.journal\\held");
+  EXPECT_EQ(ReadSettings(signatureDir), 2);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), older);
+  EXPECT_FALSE(test_support::FileExists(settingsPath + ".bak"));
+}
+
 // The journal that a save in place could not remove: the save fails and
 // puts the old bytes back; once the journal can go, the next save works.
 TEST_F(JournalTest, JournalThatCannotBeRemovedFailsTheSaveUntilItCan) {
