@@ -12,11 +12,20 @@ namespace {
 
 using platform::OpenMode;
 
-std::string JournalPath(const std::string& path) { return path + ".journal"; }
+constexpr char kJournalSuffix[] = ".journal";
 
-// Writes all of `content` to `file` from its first byte, makes it durable
-// and closes it.
+std::string JournalPath(const std::string& path) { return path + kJournalSuffix; }
+
+// Writes all of `content` to `file`, which is empty, makes it durable and
+// closes it.
 bool WriteDurably(platform::File& file, const std::string& content) {
+  bool ok = file.Write(content.data(), content.size()) && file.Flush();
+  return file.Close() && ok;
+}
+
+// WriteDurably over a file that holds something: from its first byte, and
+// ended where the content ends.
+bool WriteOverDurably(platform::File& file, const std::string& content) {
   bool ok = file.Seek(0, false) == 0 && file.Write(content.data(), content.size()) && file.Truncate() && file.Flush();
   return file.Close() && ok;
 }
@@ -24,7 +33,7 @@ bool WriteDurably(platform::File& file, const std::string& content) {
 // Writes `content` over the file where it stands, from its first byte.
 bool Overwrite(const std::string& path, const std::string& content) {
   auto file = platform::CurrentPlatform().Open(path, OpenMode::kWriteExisting);
-  return file != nullptr && WriteDurably(*file, content);
+  return file != nullptr && WriteOverDurably(*file, content);
 }
 
 // Writes `content` to a file of its own beside `path`, makes it durable and
@@ -70,7 +79,7 @@ bool SaveInPlace(const std::string& path, const std::string& content) {
   const std::string journal = JournalPath(path);
   const bool journaled = KeepJournal(path, JournalText(old, content));
 
-  bool ok = WriteDurably(*file, content);
+  bool ok = WriteOverDurably(*file, content);
   // The journal's removal, made durable, is the moment the new content
   // counts: a journal still there says the save did not finish.
   if (ok && journaled && !os.Remove(journal)) ok = false;
@@ -93,9 +102,6 @@ bool SaveByPlainWrite(const std::string& path, const std::string& content) {
 }  // namespace
 
 bool SaveWhole(const std::string& path, const std::string& content, const std::string& permissionsOf) {
-  // A journal left by an earlier save belongs to that save: settled before
-  // this one, or the next start-up would hold it against this save's list.
-  if (!RecoverInterruptedSave(path)) return false;
   const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
   if (target == platform::SaveTarget::kReadOnly) return false;
   if (target == platform::SaveTarget::kInPlace) return SaveInPlace(path, content);
@@ -127,6 +133,27 @@ bool RecoverInterruptedSave(const std::string& path) {
       now.error == ReadError::kNone && MarkOf(now.bytes) != parsed->before && MarkOf(now.bytes) != parsed->after;
   if (cut && !Overwrite(path, parsed->old)) return false;
   return os.Remove(journal);
+}
+
+std::vector<bool> SettleEarlierSaves(const std::string& path, const std::vector<std::string>& siblings) {
+  // A journal left by an earlier save belongs to that save: settled before
+  // the next one, or the next start-up would hold it against that save's
+  // list. In a directory that holds no journal, none is opened.
+  std::vector<std::string> names{kJournalSuffix};
+  for (const std::string& sibling : siblings) {
+    names.push_back(sibling);
+    names.push_back(sibling + kJournalSuffix);
+  }
+  const std::vector<bool> there = platform::CurrentPlatform().TidyBeside(path, names);
+  std::vector<bool> settled;
+  for (size_t i = 0; i <= siblings.size(); ++i) {
+    const std::string file = i == 0 ? path : path + siblings[i - 1];
+    // What the look did not answer for may be there.
+    const size_t journal = i == 0 ? 0 : 2 * i;
+    const bool mayBeThere = journal >= there.size() || there[journal];
+    settled.push_back(!mayBeThere || RecoverInterruptedSave(file));
+  }
+  return settled;
 }
 
 }  // namespace corvalith

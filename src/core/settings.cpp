@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "core/ascii_case.hpp"
 #include "core/file_lock.hpp"
@@ -99,23 +100,26 @@ bool ReplaceFilesOrReport() {
   return false;
 }
 
+// The settings file's backup, beside it.
+constexpr char kBackupSuffix[] = ".bak";
+
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
 // nothing the user wrote.
 bool KeepBackup(const std::string& path) {
   const WholeFile file = ReadWholeFile(path);
-  return file.error == ReadError::kNone && SaveWhole(path + ".bak", file.bytes, path);
+  return file.error == ReadError::kNone && SaveWhole(path + kBackupSuffix, file.bytes, path);
 }
 
-// What saves of the file and of its backup that a killed process cut short
-// left: each journal settled, each temporary file removed. False when a
-// journal of the file itself remains, which may mean a half-written file.
-bool SettleEarlierSaves(const std::string& path) {
-  platform::Platform& os = platform::CurrentPlatform();
-  const bool settled = RecoverInterruptedSave(path);
-  RecoverInterruptedSave(path + ".bak");
-  os.RemoveTemporaries(path);
-  os.RemoveTemporaries(path + ".bak");
-  return settled;
+// WriteSettings once the earlier saves of the file are settled, with the
+// lock held since: `backupSettled` tells whether its backup's are too.
+// Under the lock no journal can come after that look, so each file's is
+// looked for once a save.
+bool SaveSettled(const std::string& path, bool backupSettled) {
+  const bool backingUp = unreadSettings == path;
+  if (backingUp && !(backupSettled && KeepBackup(path))) return false;
+  if (!SaveWhole(path, FormatSettings())) return false;
+  if (backingUp) unreadSettings.reset();
+  return true;
 }
 
 // The entries and what the read left of the file, after the values above
@@ -201,13 +205,21 @@ int32_t ReadSettings(const std::string& signatureDir) {
   // Held over the read, the upgrade and its backup, so that a second
   // start-up reads what this one leaves and backs up nothing twice.
   FileLock lock(path);
+  const bool mayWrite = lock.state() != FileLock::State::kBusy;
+  bool backupSettled = true;
   bool recovered = true;
-  if (lock.state() == FileLock::State::kBusy) {
+  if (!mayWrite) {
     // A mail must not wait on a process that is stopped or hangs: the file
     // is read as it stands, and nothing is written (WriteSettings refuses).
     platform::CurrentPlatform().Notice(messages::kReadWithoutLock);
   } else {
-    recovered = SettleEarlierSaves(path);
+    // What saves of the file and of its backup that a killed process cut
+    // short left: only a journal of the file itself may mean a half-written
+    // file. The lock is held until any rewrite below is done, so that
+    // rewrite needs no look of its own.
+    const std::vector<bool> settled = SettleEarlierSaves(path, {kBackupSuffix});
+    recovered = settled.front();
+    backupSettled = settled.back();
   }
   const WholeFile file = ReadWholeFile(path);
   ClearChoiceFields();
@@ -223,7 +235,7 @@ int32_t ReadSettings(const std::string& signatureDir) {
     return SignatureList.count;
   }
   if (file.error == ReadError::kNotFound) {
-    WriteSettings(path);
+    if (mayWrite) SaveSettled(path, backupSettled);
     return SignatureList.count;
   }
   const SettingsRead read = ParseSettings(file.bytes);
@@ -235,7 +247,7 @@ int32_t ReadSettings(const std::string& signatureDir) {
     // The rewrite keeps the old bytes beside it itself, as for any file
     // whose list was not taken in whole.
     unreadSettings = path;
-    WriteSettings(path);
+    if (mayWrite) SaveSettled(path, backupSettled);
   }
   return SignatureList.count;
 }
@@ -246,11 +258,10 @@ bool WriteSettings(const std::string& settingsPath) {
   // own, which this one must not cut into.
   if (lock.state() == FileLock::State::kBusy) return false;
   // A journal still there would undo this save at the next start-up.
-  if (!RecoverInterruptedSave(settingsPath)) return false;
-  if (unreadSettings == settingsPath && !KeepBackup(settingsPath)) return false;
-  if (!SaveWhole(settingsPath, FormatSettings())) return false;
-  if (unreadSettings == settingsPath) unreadSettings.reset();
-  return true;
+  const bool backingUp = unreadSettings == settingsPath;
+  const std::vector<bool> settled = SettleEarlierSaves(
+      settingsPath, backingUp ? std::vector<std::string>{kBackupSuffix} : std::vector<std::string>{});
+  return settled.front() && SaveSettled(settingsPath, settled.back());
 }
 
 }  // namespace corvalith

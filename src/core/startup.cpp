@@ -18,18 +18,19 @@ void StartUp(const char* configDirectory) {
     // A relative name ("cfg") means another directory, or none, from inside
     // the one it named: the settings are then found by the full path. One
     // that names this directory from here too (an absolute one, ".") is
-    // kept as the host spelled it, as the dialog will spell it.
-    if (!here.empty() && !(os.ChangeDirectory(configDirectory) && os.CurrentDirectory() == here)) {
+    // kept as the host spelled it, as the dialog will spell it. A name that
+    // is the current directory's own full path, as a host's nearly always
+    // is, names it from anywhere and needs no second try.
+    if (!here.empty() && here != configDirectory &&
+        !(os.ChangeDirectory(configDirectory) && os.CurrentDirectory() == here)) {
       base = here;
       os.ChangeDirectory(here);
     }
-    // Back by the full path: ".." out of a linked sub-directory would land
-    // in the parent of the link's target.
-    if (os.ChangeDirectory(kSignatureDirName)) {
-      if (here.empty() || !os.ChangeDirectory(here)) os.ChangeDirectory("..");
-    } else {
-      os.MakeDirectory(kSignatureDirName);
-    }
+    // Whether the sub-directory is there is asked, not tried by entering it:
+    // the current directory never leaves the configuration directory, not
+    // for a moment, and no way back out of a sub-directory that is a link
+    // elsewhere can go astray.
+    if (!os.IsDirectory(kSignatureDirName)) os.MakeDirectory(kSignatureDirName);
   }
   ReadSettings(base + "\\" + kSignatureDirName);
   configDir = configDirectory != nullptr ? configDirectory : "";

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvalith::platform {
 
@@ -106,10 +107,16 @@ class Platform {
   // that owner.
   virtual std::unique_ptr<File> CreateTemporary(const std::string& path, const std::string& permissionsOf,
                                                 std::string& tempPath);
-  // Deletes the files that CreateTemporary made beside `path` and that no
-  // Replace took away: what a killed process left. Only names of that
-  // making are touched.
-  virtual void RemoveTemporaries(const std::string& path);
+  // One look into the directory of `path`, for what saves of it and of the
+  // files named `path` followed by one of `suffixes` (its journal, its
+  // backup) may have left there. Deletes the files that CreateTemporary made
+  // for any of them and that no Replace took away: what a killed process
+  // left (only names of that making are touched). Tells, for each of
+  // `suffixes` in order, whether `path` followed by it may be there: false
+  // only when the look found it in no letter case, or found no such
+  // directory. A name may come at any moment after the look; only a caller
+  // that keeps every other save out (the settings lock) may go by it.
+  virtual std::vector<bool> TidyBeside(const std::string& path, const std::vector<std::string>& suffixes);
   // Puts `from` in the place of `to` in one step and makes the change
   // durable: afterwards `to` is either the old file or the whole new one,
   // never a mix. A symbolic link at `to` stays; its target is replaced.

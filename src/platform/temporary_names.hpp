@@ -1,5 +1,5 @@
 // The names that the backends' CreateTemporary gives the files of a save,
-// and how RemoveTemporaries knows them again: the target's own name, the
+// and how TidyBeside knows them again: the target's own name, the
 // process id, a number of the process's own, and ".tmp". For the backends
 // alone; nothing outside the platform names these files.
 #pragma once

@@ -287,26 +287,36 @@ case_name="library that does not load"
 [ "$status" -eq 0 ] || fail "exit $status"
 sent_is "$work/plain.eml"
 warned
-# The MIME guard is a module of its own, which only sendmail loads: the host
-# itself needs no GMime. A host whose module is missing (neither beside it
-# nor in ../lib/corvalith) or is no guard sends the mail as it came, and
-# the list keeps its turn.
+# The MIME guard is a module of its own, which only sendmail loads, and
+# only for a mail that is not plain text: the host itself needs no GMime. A
+# host whose module is missing (neither beside it nor in ../lib/corvalith)
+# or is no guard sends a MIME mail as it came, and the list keeps its turn;
+# a plain text mail it signs without the module.
 case_name="the host without GMime"
 needed=$(readelf -dW "$host") || fail "readelf cannot read the host"
 if echo "$needed" | grep -q 'NEEDED.*\(gmime\|glib\)'; then fail "the host links GMime: $needed"; fi
 mkdir "$work/no-guard"
 cp "$host" "$(dirname "$host")/libcorvalith.so" "$work/no-guard/"
+crlf 'Subject: test' 'MIME-Version: 1.0' 'Content-Type: multipart/alternative; boundary="b1"' '' '--b1' \
+  'Content-Type: text/plain' '' 'Hello' '--b1' 'Content-Type: text/html' '' '<p>Hello</p>' '--b1--' >"$work/mime.eml"
 while IFS='|' read -r case_name module warning; do
   rm -f "$work/no-guard/libcorvalith-mail.so"
   [ -z "$module" ] || cp "$module" "$work/no-guard/libcorvalith-mail.so"
   pinned_list_to "$work/config/Corvalith/Corvalith.ini"
-  "$work/no-guard/corvalith-host" --config-dir "$work/config" sendmail --sendmail="$capture" <"$work/plain.eml" \
+  "$work/no-guard/corvalith-host" --config-dir "$work/config" sendmail --sendmail="$capture" <"$work/mime.eml" \
     >"$work/out" 2>"$work/err"
   status=$?
   [ "$status" -eq 0 ] || fail "exit $status"
-  sent_is "$work/plain.eml"
+  sent_is "$work/mime.eml"
   warned "$warning"
   same "$work/config/Corvalith/Corvalith.ini" "$work/pinned.ini"
+  pinned_list_to "$work/config/Corvalith/Corvalith.ini"
+  "$work/no-guard/corvalith-host" --config-dir "$work/config" sendmail --sendmail="$capture" <"$work/plain.eml" \
+    >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "plain text: exit $status"
+  sent_is "$work/plain.lf"
+  quiet
 done <<ROWS
 missing MIME guard module||cannot load the MIME guard: $work/no-guard/../lib/corvalith/libcorvalith-mail.so: cannot open shared object file
 a module that is no guard|$(dirname "$host")/libnot_a_plugin.so|$work/no-guard/libcorvalith-mail.so is not the MIME guard of this corvalith-host

@@ -84,6 +84,8 @@ const char* OperationName(Operation operation) {
       return "Replace";
     case Operation::kRemove:
       return "Remove";
+    case Operation::kTidy:
+      return "TidyBeside";
     case Operation::kLock:
       return "Lock";
     case Operation::kChangeDirectory:
@@ -208,6 +210,12 @@ std::unique_ptr<platform::Lock> FakePlatform::OpenLock(const std::string& path) 
 }
 
 bool FakePlatform::Remove(const std::string& path) { return !Fails(Operation::kRemove, path) && native_.Remove(path); }
+
+std::vector<bool> FakePlatform::TidyBeside(const std::string& path, const std::vector<std::string>& suffixes) {
+  // A directory that cannot be listed: nothing removed, and anything may be there.
+  if (Fails(Operation::kTidy, path)) return std::vector<bool>(suffixes.size(), true);
+  return native_.TidyBeside(path, suffixes);
+}
 
 bool FakePlatform::ChangeDirectory(const std::string& path) {
   return !Fails(Operation::kChangeDirectory, path) && native_.ChangeDirectory(path);

@@ -27,6 +27,7 @@ enum class Operation {
   kCreateTemporary,
   kReplace,
   kRemove,
+  kTidy,
   kLock,
   kChangeDirectory,
   kMakeDirectory,
@@ -38,7 +39,8 @@ const char* OperationName(Operation operation);
 // One fault of a plan: the `nth` call of `operation` on `path` fails (and
 // every later one when `persistent`). A failed call does what the system
 // does when it refuses: nothing, and says so (Open null with kOther,
-// Inspect kReadOnly, Replace kFailed, Read and Write -1 ...).
+// Inspect kReadOnly, Replace kFailed, Read and Write -1, TidyBeside that
+// it cannot tell what is there ...).
 struct Fault {
   Operation operation = Operation::kAny;
   std::string path;  // the path it names, or the path its file was opened by; empty: any
@@ -126,6 +128,7 @@ class FakePlatform final : public platform::Platform {
   platform::ReplaceResult Replace(const std::string& from, const std::string& to) override;
   std::unique_ptr<platform::Lock> OpenLock(const std::string& path) override;
   bool Remove(const std::string& path) override;
+  std::vector<bool> TidyBeside(const std::string& path, const std::vector<std::string>& suffixes) override;
   bool ChangeDirectory(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
   std::string SystemDirectory() override;

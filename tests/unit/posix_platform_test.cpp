@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -127,6 +128,89 @@ TEST_F(PosixPlatformTest, NameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
     int64_t got = file->Read(bytes, sizeof bytes);
     EXPECT_EQ(std::string(bytes, static_cast<size_t>(got > 0 ? got : 0)), *c.read);
   }
+}
+
+// Each call tries the path as it is written first, and finds it in
+// another letter case only when that fails: none of them may then make a
+// second name beside the one there, nor miss it.
+TEST_F(PosixPlatformTest, EveryCallFindsANameInAnotherCase) {
+  struct Case {
+    const char* name;
+    std::function<bool(platform::Platform& os, const test_support::TempDir& here)> call;
+    Names left;  // in the directory "Sub", after the call
+  };
+  const Case cases[] = {
+      {"ChangeDirectory",
+       [](platform::Platform& os, const test_support::TempDir& here) { return os.ChangeDirectory(here / "SUB"); },
+       {"File.txt"}},
+      {"IsDirectory",
+       [](platform::Platform& os, const test_support::TempDir& here) { return os.IsDirectory(here / "sub"); },
+       {"File.txt"}},
+      {"OpenToRead",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         return os.Open(here / "SUB\\FILE.TXT", OpenMode::kRead) != nullptr;
+       },
+       {"File.txt"}},
+      {"OpenToWriteOver",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         return os.Open(here / "sub\\file.txt", OpenMode::kWriteExisting) != nullptr;
+       },
+       {"File.txt"}},
+      {"CreateInTheDirectoryFound",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         return os.Open(here / "SUB\\new.txt", OpenMode::kRead) != nullptr;
+       },
+       {"File.txt", "new.txt"}},
+      {"CreateToWriteInTheDirectoryFound",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         return os.Open(here / "SUB\\new.txt", OpenMode::kWriteTruncate) != nullptr;
+       },
+       {"File.txt", "new.txt"}},
+      {"Inspect",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         return os.InspectSaveTarget(here / "SUB\\FILE.TXT") == platform::SaveTarget::kReplaceable;
+       },
+       {"File.txt"}},
+      {"Lock",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         return os.OpenLock(here / "sub\\FILE.txt") != nullptr;
+       },
+       {"File.txt"}},
+      {"Replace",
+       [](platform::Platform& os, const test_support::TempDir& here) {
+         test_support::WriteBytes(here / "new.txt", "new");
+         return os.Replace(here / "NEW.TXT", here / "SUB\\file.TXT") == platform::ReplaceResult::kDone &&
+                test_support::ReadBytes(here / "Sub\\File.txt") == "new";
+       },
+       {"File.txt"}},
+      {"Remove",
+       [](platform::Platform& os, const test_support::TempDir& here) { return os.Remove(here / "sub\\FILE.TXT"); },
+       {}},
+  };
+  test_support::CurrentDirectoryGuard cwd;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir here;
+    test_support::MakeDirectory(here / "Sub");
+    WriteExactly(here / "Sub\\File.txt", "old");
+    EXPECT_TRUE(c.call(os, here));
+    EXPECT_EQ(test_support::FilesIn(here / "Sub"), c.left);
+  }
+}
+
+// A save of a linked file makes its temporary beside the link's target, and
+// the look after killed saves finds it there.
+TEST_F(PosixPlatformTest, TemporariesOfALinkedFileAreRemovedBesideItsTarget) {
+  test_support::TempDir elsewhere;
+  WriteExactly(elsewhere / "real.ini", "list");
+  WriteExactly(elsewhere / "real.ini.12-3.tmp", "left");
+  WriteExactly(dir / "Corvalith.ini.12-4.tmp", "not of a save of the link");
+  ASSERT_EQ(symlink(test_support::NativePath(elsewhere / "real.ini").c_str(),
+                    test_support::NativePath(dir / "Corvalith.ini").c_str()),
+            0);
+  EXPECT_EQ(os.TidyBeside(dir / "Corvalith.ini", {".journal"}), std::vector<bool>({false}));
+  EXPECT_EQ(test_support::FilesIn(elsewhere.path()), Names({"real.ini"}));
+  EXPECT_EQ(test_support::FilesIn(dir.path()), Names({"Corvalith.ini", "Corvalith.ini.12-4.tmp"}));
 }
 
 TEST_F(PosixPlatformTest, AmbiguousNameIsCreatedAsGiven) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/safe_save.hpp"
+#include "platform/platform.hpp"
 #include "support/fake_platform.hpp"
 #include "support/test_files.hpp"
 
@@ -210,6 +211,18 @@ TEST_F(PosixSaveTest, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
   EXPECT_CHILD_SUCCEEDS(status);
   EXPECT_EQ(test_support::ReadBytes(path), "new list");
   EXPECT_EQ(test_support::FilesIn(dir.path()), Names({"Corvalith.ini"}));
+}
+
+// A directory that may be entered but not listed: the look cannot tell
+// what is in it, so every name may be there and is opened to be sure.
+TEST_F(PosixSaveTest, DirectoryThatCannotBeListedMayHoldAnything) {
+  test_support::WriteBytes(path, "list");
+  ASSERT_EQ(chmod(test_support::NativePath(dir.path()).c_str(), 0711), 0);
+  const int status = RunUnprivileged(dir.path(), [&] {
+    return platform::NativePlatform().TidyBeside(path, {".journal", ".bak"}) == std::vector<bool>({true, true});
+  });
+  chmod(test_support::NativePath(dir.path()).c_str(), 0755);
+  EXPECT_CHILD_SUCCEEDS(status);
 }
 
 }  // namespace

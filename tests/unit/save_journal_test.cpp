@@ -17,6 +17,7 @@
 #include "core/safe_save.hpp"
 #include "core/settings.hpp"
 #include "core/signature_list.hpp"
+#include "platform/platform.hpp"
 #include "support/core_test.hpp"
 
 namespace corvalith {
@@ -144,6 +145,18 @@ TEST_F(JournalTest, JournalThatCannotBeSettledRefusesEverySave) {
   EXPECT_EQ(SignatureList.files, Entries({"new.txt"}));
 }
 
+// The same for the backup's journal: an upgrade keeps the old bytes as the
+// backup first, and a backup made over a journal that may still be applied
+// could lose them, so the older file is not rewritten while it is there.
+TEST_F(JournalTest, BackupJournalThatCannotBeSettledKeepsTheOlderFile) {
+  const std::string older = CrLf({"2", "A", "B"});
+  test_support::WriteBytes(settingsPath, older);
+  test_support::MakeDirectory(settingsPath + ".bak.journal\\held");
+  EXPECT_EQ(ReadSettings(signatureDir), 2);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), older);
+  EXPECT_FALSE(test_support::FileExists(settingsPath + ".bak"));
+}
+
 // The journal that a save in place could not remove: the save fails and
 // puts the old bytes back; once the journal can go, the next save works.
 TEST_F(JournalTest, JournalThatCannotBeRemovedFailsTheSaveUntilItCan) {
@@ -198,6 +211,77 @@ TEST_F(JournalTest, JournalStaysUntilTheOldBytesAreBack) {
   EXPECT_EQ(SignatureList.files, Entries({"old-a.txt", "old-b.txt"}));
   EXPECT_EQ(test_support::ReadBytes(settingsPath), kOld);
   EXPECT_EQ(test_support::FilesIn(signatureDir), std::vector<std::string>({"Corvalith.ini", "Corvalith.ini.lock"}));
+}
+
+// What a killed save leaves is found whatever its letter case, and only
+// that is touched: a look that missed a journal would let a half-written
+// file stand as a list.
+TEST_F(JournalTest, StartUpSettlesWhatKilledSavesLeftInAnyLetterCase) {
+  test_support::WriteBytes(settingsPath, kCut);
+  test_support::WriteBytes(signatureDir + "\\CORVALITH.INI.JOURNAL", JournalText(kOld, kNew));
+  // The journal of a backup deleted since is only removed.
+  test_support::WriteBytes(signatureDir + "\\corvalith.ini.BAK.journal", JournalText(kOld, kNew));
+  for (const char* name : {"Corvalith.ini.4711-0.tmp", "corvalith.INI.bak.4711-1.TMP", "Corvalith.ini.tmp",
+                           "Corvalith.ini.x-1.tmp", "other.ini.4711-2.tmp"}) {
+    test_support::WriteBytes(signatureDir + "\\" + name, "left");
+  }
+  EXPECT_EQ(ReadSettings(signatureDir), 2);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), kOld);
+  EXPECT_EQ(test_support::FilesIn(signatureDir),
+            std::vector<std::string>({"Corvalith.ini", "Corvalith.ini.lock", "Corvalith.ini.tmp",
+                                      "Corvalith.ini.x-1.tmp", "other.ini.4711-2.tmp"}));
+}
+
+// A directory that cannot be looked into may hold a journal all the same:
+// each is then opened as if the look had found it.
+TEST_F(JournalTest, JournalIsSettledWhenTheLookFails) {
+  test_support::WriteBytes(settingsPath, kCut);
+  test_support::WriteBytes(settingsPath + ".journal", JournalText(kOld, kNew));
+  test_support::WriteBytes(settingsPath + ".bak", kCut);
+  test_support::WriteBytes(settingsPath + ".bak.journal", JournalText(kOld, kNew));
+  fake.Fail(test_support::Operation::kTidy, "", 1, true);
+  EXPECT_EQ(ReadSettings(signatureDir), 2);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath), kOld);
+  EXPECT_EQ(test_support::ReadBytes(settingsPath + ".bak"), kOld);
+  EXPECT_FALSE(test_support::FileExists(settingsPath + ".journal"));
+  EXPECT_FALSE(test_support::FileExists(settingsPath + ".bak.journal"));
+}
+
+// What one look tells of the names beside a file: which of them are there
+// in any letter case (none in a directory that is not there), and the
+// temporaries of saves of the file and of each of those names removed.
+TEST(TidyBeside, TellsWhatIsThereAndRemovesOnlyTheTemporaries) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> present;
+    std::vector<bool> there;  // .journal, .bak, .bak.journal
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"Nothing", {}, {false, false, false}, {}},
+      {"OnlyTheFile", {"Corvalith.ini"}, {false, false, false}, {"Corvalith.ini"}},
+      {"OtherLetterCase",
+       {"CORVALITH.INI", "corvalith.ini.BAK", "Corvalith.Ini.Bak.Journal"},
+       {false, true, true},
+       {"CORVALITH.INI", "Corvalith.Ini.Bak.Journal", "corvalith.ini.BAK"}},
+      {"Temporaries",
+       {"Corvalith.ini", "Corvalith.ini.12-3.tmp", "CORVALITH.INI.BAK.7-0.TMP", "Corvalith.ini.journal",
+        "Corvalith.ini.12-.tmp", "Corvalith.ini.1-2.tmp.keep", "Corvalith.inix.1-2.tmp", "Other.ini.1-2.tmp"},
+       {true, false, false},
+       {"Corvalith.ini", "Corvalith.ini.1-2.tmp.keep", "Corvalith.ini.12-.tmp", "Corvalith.ini.journal",
+        "Corvalith.inix.1-2.tmp", "Other.ini.1-2.tmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    for (const std::string& name : c.present) test_support::WriteBytes(dir / name, name);
+    EXPECT_EQ(platform::NativePlatform().TidyBeside(dir / "Corvalith.ini", {".journal", ".bak", ".bak.journal"}),
+              c.there);
+    EXPECT_EQ(test_support::FilesIn(dir.path()), c.left);
+  }
+  test_support::TempDir dir;
+  EXPECT_EQ(platform::NativePlatform().TidyBeside(dir / "missing\\Corvalith.ini", {".journal"}),
+            std::vector<bool>({false}));
 }
 
 #if defined(_WIN32)

@@ -6,12 +6,14 @@
 // can find.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "host/commands/commands.hpp"
 #include "host/mail/byte_copy.hpp"
 #include "host/mail/loaded_guard.hpp"
+#include "host/mail/plain_text_check.hpp"
 #include "host/mail/warning_log.hpp"
 #include "host/os/os.hpp"
 #include "host/session/session.hpp"
@@ -42,27 +44,6 @@ void WarnUnsigned(const std::string& why) {
   LogWarning(warning);
 }
 
-bool IsEmpty(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  const bool empty = file != nullptr && std::fgetc(file) == EOF && !std::ferror(file);
-  if (file != nullptr) std::fclose(file);
-  return empty;
-}
-
-// What the guard makes of the plug-in's output for `message`.
-bool Guard(const LoadedGuard& guard, const std::string& message, const std::string& translated, GuardDecision& decision,
-           std::string& why) {
-  os::MappedFile original;
-  os::MappedFile output;
-  std::error_code cause = original.Map(message);
-  if (!cause) cause = output.Map(translated);
-  if (cause) {
-    why = "cannot read the message back: " + cause.message();
-    return false;
-  }
-  return guard.Decide(original.bytes(), output.bytes(), decision, why);
-}
-
 // The guard's rewriting of the message (CR LF line ends), made LF unless
 // `lineEnds` keeps them, at `path` in place of the plug-in's output: no
 // file is made once start-up has changed the current directory.
@@ -75,15 +56,33 @@ bool WriteRewritten(std::string& bytes, LineEnds lineEnds, const std::string& pa
   return ok;
 }
 
-// The message with its signature in `translated`, made LF unless
-// `lineEnds` keeps CR LF; false with the reason when it is to go as it
-// came.
-bool AddSignature(const Options& options, const std::string& message, LineEnds lineEnds, os::NamelessFile& translated,
-                  std::string& why) {
-  // The guard first: without it the mail goes as it came, and the list
-  // keeps its turn.
+// What the guard makes of the plug-in's output for `original`: the plain
+// text check's answer when the header let it have one, else the guard's,
+// loaded now unless it already is.
+bool Decide(LoadedGuard& guard, bool plainHeader, std::string_view original, const std::string& translated,
+            GuardDecision& decision, std::string& why) {
+  os::MappedFile output;
+  if (std::error_code cause = output.Map(translated)) {
+    why = "cannot read the signed message back: " + cause.message();
+    return false;
+  }
+  if (plainHeader && SignedAsPlainText(original, output.bytes())) {
+    decision.action = GuardAction::kSendTranslated;
+    return true;
+  }
+  return (guard.loaded() || guard.Load(why)) && guard.Decide(original, output.bytes(), decision, why);
+}
+
+// The message at `message`, whose bytes are `original`, with its signature
+// in `translated`, made LF unless `lineEnds` keeps CR LF; false with the
+// reason when it is to go as it came.
+bool AddSignature(const Options& options, const std::string& message, std::string_view original, LineEnds lineEnds,
+                  os::NamelessFile& translated, std::string& why) {
+  // The guard first, unless the header says the mail may need none: without
+  // it the mail goes as it came, and the list keeps its turn.
+  const bool plainHeader = HasPlainTextHeader(original);
   LoadedGuard guard;
-  if (!guard.Load(why)) return false;
+  if (!plainHeader && !guard.Load(why)) return false;
   PluginLibrary library;
   if (auto failure = PreparePlugin(library, options)) {
     why = failure->what;
@@ -101,7 +100,7 @@ bool AddSignature(const Options& options, const std::string& message, LineEnds l
     return false;
   }
   GuardDecision decision;
-  if (!Guard(guard, message, translated.path(), decision, why)) return false;
+  if (!Decide(guard, plainHeader, original, translated.path(), decision, why)) return false;
   switch (decision.action) {
     case GuardAction::kSendOriginal:
       why = decision.warning;
@@ -144,13 +143,17 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
     message = saved.path();
   }
 
+  // The bytes that the plug-in's output is checked against, read once.
+  os::MappedFile original;
   os::NamelessFile signedMessage;
   std::string outgoing = message;
-  if (IsEmpty(message)) {
+  if (std::error_code cause = original.Map(message)) {
+    WarnUnsigned("cannot read the message: " + cause.message());
+  } else if (original.bytes().empty()) {
     // A signature alone would go out as a mail; the plug-in is not asked,
     // so the list keeps its turn.
     WarnUnsigned("standard input is empty");
-  } else if (AddSignature(options, message, lineEnds, signedMessage, why)) {
+  } else if (AddSignature(options, message, original.bytes(), lineEnds, signedMessage, why)) {
     outgoing = signedMessage.path();
   } else {
     WarnUnsigned(why);

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "host/os/os.hpp"
 
@@ -67,10 +67,12 @@ class Pieces {
  public:
   static constexpr size_t kSize = 256 * 1024;
 
-  explicit Pieces(LineEnds lineEnds) : buffer_(1 + kSize), lf_(lineEnds == LineEnds::kLf) {}
+  // Left unfilled: only the pages that a piece reaches are ever touched, so
+  // a small message costs a page or two of memory, not the whole buffer.
+  explicit Pieces(LineEnds lineEnds) : buffer_(new char[1 + kSize]), lf_(lineEnds == LineEnds::kLf) {}
 
   // Where the next piece is read to, kSize bytes.
-  char* Space() { return buffer_.data() + 1; }
+  char* Space() { return buffer_.get() + 1; }
 
   // The piece of `got` bytes just read, made ready to write: its start in
   // `bytes`, and its size. `last`: nothing follows it.
@@ -85,7 +87,7 @@ class Pieces {
   }
 
  private:
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   bool lf_;
   bool heldCr_ = false;
 };

@@ -23,6 +23,8 @@ class LoadedGuard {
  public:
   // Loads the module; false with why not, in one line.
   bool Load(std::string& why);
+  // Whether Load has succeeded.
+  bool loaded() const { return functions_.decide != nullptr; }
   // GuardSignature through the module; false with why when it failed.
   bool Decide(std::string_view original, std::string_view translated, GuardDecision& decision, std::string& why) const;
 

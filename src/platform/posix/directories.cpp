@@ -10,7 +10,10 @@
 
 namespace corvalith::platform {
 
-bool Platform::ChangeDirectory(const std::string& path) { return chdir(ToNativePath(path).c_str()) == 0; }
+bool Platform::ChangeDirectory(const std::string& path) {
+  std::string native;
+  return CallOnNativePath(path, native, [](const std::string& p) { return chdir(p.c_str()) == 0; });
+}
 
 std::string Platform::CurrentDirectory() {
   std::string path(4096, '\0');
@@ -23,7 +26,9 @@ std::string Platform::CurrentDirectory() {
 
 bool Platform::IsDirectory(const std::string& path) {
   struct stat info;
-  return stat(ToNativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::string native;
+  return CallOnNativePath(path, native, [&](const std::string& p) { return stat(p.c_str(), &info) == 0; }) &&
+         S_ISDIR(info.st_mode);
 }
 
 bool Platform::MakeDirectory(const std::string& path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,38 @@ void FlushDirectory(const std::string& directory) {
   CloseHandle(handle);
 }
 
+// A name that a search found, and whether it is a link (a reparse point).
+struct Found {
+  std::string name;
+  bool linked;
+};
+
+// The names that match `pattern`, in one search; false with the system's
+// error when there are none or the search cannot be made. A name with no
+// ANSI spelling is none of ours and is left out.
+bool FindNames(const std::string& pattern, std::vector<Found>& found) {
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(WidePath(pattern).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    std::string name;
+    if (ToAnsi(data.cFileName, name)) {
+      found.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    }
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  return true;
+}
+
+// Adds to `stale` the names of `found`, in `directory`, that CreateTemporary
+// made for a file named `base`.
+void AddTemporaries(const std::string& directory, const std::vector<Found>& found, const std::string& base,
+                    std::vector<std::string>& stale) {
+  for (const Found& f : found) {
+    if (IsTemporaryName(f.name, base)) stale.push_back(directory + "\\" + f.name);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<File> Platform::Open(const std::string& path, OpenMode mode, OpenError* error) {
@@ -177,22 +211,48 @@ std::unique_ptr<File> Platform::CreateTemporary(const std::string& path, const s
   return nullptr;
 }
 
-void Platform::RemoveTemporaries(const std::string& path) {
-  const std::string target = FinalPath(path);
-  const std::string directory = DirectoryOf(target);
-  const size_t slash = target.find_last_of("\\/");
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(WidePath(target + ".*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+std::vector<bool> Platform::TidyBeside(const std::string& path, const std::vector<std::string>& suffixes) {
+  const std::string directory = DirectoryOf(path);
+  const size_t slash = path.find_last_of("\\/");
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Every name that begins with the file's own, in one search: the system
+  // compares them ignoring letter case, as it finds every name.
+  std::vector<Found> found;
+  if (!FindNames(path + "*", found)) {
+    const DWORD code = GetLastError();
+    const bool none = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_NO_MORE_FILES;
+    return std::vector<bool>(suffixes.size(), !none);
+  }
+  std::vector<bool> there;
   std::vector<std::string> stale;
-  do {
-    std::string name;
-    if (ToAnsi(found.cFileName, name) && IsTemporaryName(name, base)) stale.push_back(directory + "\\" + name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  for (const std::string& name : stale) DeleteFileW(WidePath(name).c_str());
-  if (!stale.empty()) FlushDirectory(directory);
+  for (size_t i = 0; i <= suffixes.size(); ++i) {
+    const std::string name = i == 0 ? base : base + suffixes[i - 1];
+    const Found* own = nullptr;
+    for (const Found& f : found) {
+      if (_stricmp(f.name.c_str(), name.c_str()) == 0) own = &f;
+    }
+    if (i > 0) there.push_back(own != nullptr);
+    if (own != nullptr && own->linked) {
+      // The temporaries of a linked file lie beside its target, as
+      // CreateTemporary makes them: looked for there on their own.
+      const std::string target = FinalPath(directory + "\\" + own->name);
+      const size_t cut = target.find_last_of("\\/");
+      std::vector<Found> elsewhere;
+      if (FindNames(target + ".*.tmp", elsewhere)) {
+        AddTemporaries(DirectoryOf(target), elsewhere, target.substr(cut + 1), stale);
+      }
+    } else {
+      AddTemporaries(directory, found, name, stale);
+    }
+  }
+  std::vector<std::string> flushed;
+  for (const std::string& file : stale) {
+    if (!DeleteFileW(WidePath(file).c_str())) continue;
+    const std::string where = DirectoryOf(file);
+    if (std::find(flushed.begin(), flushed.end(), where) == flushed.end()) flushed.push_back(where);
+  }
+  for (const std::string& where : flushed) FlushDirectory(where);
+  return there;
 }
 
 ReplaceResult Platform::Replace(const std::string& from, const std::string& to) {
