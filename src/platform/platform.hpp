@@ -158,8 +158,9 @@ class Platform {
   // cannot be had. Given back, with its size, through ReleaseText. The
   // native buffers start on a page boundary: the kernel copies to and from
   // such a buffer at about twice the speed of one that is not. (A message
-  // can be large: on Linux a large buffer is backed by huge pages, which
-  // spares the read a page fault every 4 KiB.)
+  // can be large: on Linux a large buffer has all its pages in place when it
+  // is handed over, huge ones while they come cheap, which spares the read a
+  // page fault every 4 KiB.)
   virtual char* AllocateText(size_t size);
   virtual void ReleaseText(char* text, size_t size);
 

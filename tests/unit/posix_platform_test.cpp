@@ -3,6 +3,7 @@
 // stand-in for the system directory lies, and its large text buffers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/safe_save.hpp"
 #include "platform/platform.hpp"
@@ -309,6 +311,36 @@ TEST_F(PosixPlatformTest, LargeTextBuffersAreWholeAndGivenBack) {
       EXPECT_EQ(text[size - 1], 'z');
       os.ReleaseText(text, size);
     }
+  }
+}
+
+// A large buffer has all its pages before the read needs them: the read
+// then copies into memory that is there, rather than taking a fault every
+// 4 KiB on the way. Fresh pages read as zeros.
+TEST_F(PosixPlatformTest, LargeTextBuffersHaveTheirPagesAtOnce) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(probe, MAP_FAILED);
+#if defined(MADV_POPULATE_WRITE)
+  const bool kernelPopulates = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+#else
+  const bool kernelPopulates = false;
+#endif
+  munmap(probe, page);
+  if (!kernelPopulates) GTEST_SKIP() << "this kernel cannot put pages in place ahead of use";
+
+  for (size_t size : {size_t{2097152}, size_t{2097153}, size_t{10485760} + 4095}) {
+    char* text = os.AllocateText(size);
+    ASSERT_NE(text, nullptr) << size;
+    const size_t pages = (size + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(text, size, resident.data()), 0) << size;
+    size_t missing = 0;
+    for (unsigned char flags : resident) missing += (flags & 1) == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0u) << size;
+    EXPECT_EQ(text[0], 0);
+    EXPECT_EQ(text[size - 1], 0);
+    os.ReleaseText(text, size);
   }
 }
 

@@ -19,6 +19,15 @@ namespace corvalith::platform {
 
 namespace {
 
+// The most bytes handed to one write(). The kernel caches a new file's
+// bytes in folios as large as each write (up to 2 MiB on ext4), and one of
+// 512 KiB or more is most often cut from its largest free blocks, the ones
+// a virtual machine hands back to its host, where every 4 KiB costs the
+// host a fault of its own. Into a new file, a few seconds after the last
+// large one, 100 MiB took 72-93 ms to write 512 KiB at a time and 36-41 ms
+// 256 KiB at a time; 64 and 128 KiB did no better than 256.
+constexpr size_t kLargestWrite = 256 * 1024;
+
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -33,7 +42,7 @@ class PosixFile final : public File {
 
   int64_t WriteSome(const char* data, size_t size) override {
     for (;;) {
-      ssize_t put = write(fd_, data, size);
+      ssize_t put = write(fd_, data, size < kLargestWrite ? size : kLargestWrite);
       if (put > 0) return put;
       if (put == 0 || errno != EINTR) return -1;
     }

@@ -1,6 +1,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,11 +13,17 @@ namespace corvalith::platform {
 namespace {
 
 // Below this a buffer comes from the heap; from it on, from a mapping of its
-// own. A whole message read at once into fresh 4 KiB pages takes a page
-// fault for each of them, which costs more than the read itself; huge pages
-// (2 MiB) cut that to a handful.
+// own, whose pages are all put in place before the read (Populate).
 constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kMappedFrom = kHugePage;
+
+// A huge page that the kernel has at hand is cleared and mapped in well
+// under a tenth of a millisecond. One that takes longer comes from memory
+// the kernel must first compact or, in a virtual machine, get back from
+// its host, which had taken it: measured on one, 6-8 ms for 2 MiB so got,
+// where 4 KiB pages, from the kernel's smaller free blocks, which the host
+// never takes, cost about 1 ms per 2 MiB.
+constexpr auto kSlowHugePage = std::chrono::milliseconds(1);
 
 size_t PageSize() {
   static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -38,15 +46,67 @@ char* MapAligned(size_t size) {
   return reinterpret_cast<char*>(aligned);
 }
 
+#if defined(MADV_POPULATE_WRITE) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+
+enum class Filled { kAll, kLeftToTheRead, kNoMemory };
+
+Filled Outcome(int result) {
+  if (result == 0) return Filled::kAll;
+  // A kernel older than the advice (5.14) refuses it; the read then takes
+  // the pages one fault at a time, as it always could.
+  return errno == EINVAL ? Filled::kLeftToTheRead : Filled::kNoMemory;
+}
+
+// Puts every page of the fresh mapping in place now, with one call a
+// stretch, rather than with a fault each 4 KiB inside the read, which costs
+// about as much again as the page itself. Huge pages first, 2 MiB at a
+// time, as long as they come cheap; from the first that does not, the rest
+// gets 4 KiB pages: the kernel takes huge pages from the very free blocks
+// that a virtual machine gives back to its host, and once one of them is
+// slow, the next ones most likely are too. Wrong either way, this costs
+// little: a slow page is paid once, and a fast one that looks slow (the
+// process was preempted during it) only costs the rest the 4 KiB pages'
+// price. With the pages in place, a lack of memory is an answer here, where
+// inside the read it would wake the kernel's out-of-memory killer.
+Filled Populate(char* text, size_t size) {
+  using Clock = std::chrono::steady_clock;
+  madvise(text, size, MADV_HUGEPAGE);  // only advice: without huge pages, 4 KiB pages serve
+  size_t at = 0;
+  while (at < size) {
+    const size_t stretch = size - at < kHugePage ? size - at : kHugePage;
+    const Clock::time_point start = Clock::now();
+    const Filled filled = Outcome(madvise(text + at, stretch, MADV_POPULATE_WRITE));
+    if (filled != Filled::kAll) return filled;
+    at += stretch;
+    if (Clock::now() - start > kSlowHugePage) break;
+  }
+  if (at == size) return Filled::kAll;
+  madvise(text + at, size - at, MADV_NOHUGEPAGE);
+  return Outcome(madvise(text + at, size - at, MADV_POPULATE_WRITE));
+}
+
+#else
+
+enum class Filled { kLeftToTheRead, kNoMemory };
+
+Filled Populate([[maybe_unused]] char* text, [[maybe_unused]] size_t size) {
+#if defined(MADV_HUGEPAGE)
+  madvise(text, size, MADV_HUGEPAGE);
+#endif
+  return Filled::kLeftToTheRead;
+}
+
+#endif
+
 }  // namespace
 
 char* Platform::AllocateText(size_t size) {
   if (size >= kMappedFrom) {
     char* text = MapAligned(size);
-#if defined(MADV_HUGEPAGE)
-    // Only advice: where the kernel has no huge pages, 4 KiB pages serve.
-    if (text != nullptr) madvise(text, size, MADV_HUGEPAGE);
-#endif
+    if (text != nullptr && Populate(text, size) == Filled::kNoMemory) {
+      munmap(text, size);
+      return nullptr;
+    }
     return text;
   }
   void* text = nullptr;
