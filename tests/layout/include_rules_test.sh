@@ -80,7 +80,7 @@ done
 # What each folder of the host may take from the core and the platform.
 host_session=" core/settings.hpp core/whole_file.hpp core/file_lock.hpp core/choice.hpp core/signature_list.hpp
  core/signature_lookup.hpp core/signature_directory.hpp platform/platform.hpp "
-host_mail=" core/message_layout.hpp core/line_ends.hpp "
+host_mail=" core/message_layout.hpp core/line_ends.hpp core/ascii_case.hpp "
 for line in $(includes "$src/host"); do
   file=${line%%:*}
   name=${line#*:}

@@ -1,10 +1,10 @@
 #include "host/mail/header_block.hpp"
 
+#include "host/mail/ascii_text.hpp"
+
 namespace corvalith::host {
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // A byte that a field's name may hold: printable ASCII, not the colon.
 bool IsNameByte(char c) { return c > ' ' && c < 0x7f && c != ':'; }
@@ -28,7 +28,7 @@ bool ReadFieldLine(std::string_view line, HeaderField& field) {
   while (end < line.size() && IsNameByte(line[end])) ++end;
   if (end == 0) return false;
   size_t colon = end;
-  while (colon < line.size() && IsSpace(line[colon])) ++colon;
+  while (colon < line.size() && IsBlank(line[colon])) ++colon;
   if (colon == line.size() || line[colon] != ':') return false;
   field = HeaderField{};
   field.name = line.substr(0, end);
@@ -47,7 +47,7 @@ HeaderBlock ReadHeaderBlock(std::string_view message) {
       block.wellFormed = !block.fields.empty();
       return block;
     }
-    if (IsSpace(line[0])) {
+    if (IsBlank(line[0])) {
       // A line of white space alone may end the block for some readers.
       if (block.fields.empty() || line.find_first_not_of(" \t") == std::string_view::npos) break;
       HeaderField& field = block.fields.back();
@@ -61,18 +61,6 @@ HeaderBlock ReadHeaderBlock(std::string_view message) {
   }
   block.fields.clear();
   return block;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace corvalith::host

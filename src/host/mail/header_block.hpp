@@ -29,8 +29,4 @@ struct HeaderBlock {
 
 HeaderBlock ReadHeaderBlock(std::string_view message);
 
-// Whether `a` and `b` are the same apart from the case of ASCII letters, as
-// field names and MIME words compare.
-bool SameWord(std::string_view a, std::string_view b);
-
 }  // namespace corvalith::host

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "host/mail/ascii_text.hpp"
 #include "host/mail/header_block.hpp"
 #include "host/mail/inserted_signature.hpp"
 
@@ -12,11 +13,9 @@ namespace corvalith::host {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -37,7 +36,7 @@ std::string_view TakeToken(std::string_view text, size_t& at) {
 }
 
 void SkipSpace(std::string_view text, size_t& at) {
-  while (at < text.size() && IsSpace(text[at])) ++at;
+  while (at < text.size() && IsBlank(text[at])) ++at;
 }
 
 // What the header says of the one part: its charset is UTF-8 (else
@@ -139,13 +138,6 @@ PlainTextLabel ReadLabel(std::string_view message) {
   }
   label.plain = true;
   return label;
-}
-
-bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
 }
 
 // UTF-8 that every validator takes: shortest forms only, no surrogate,

@@ -5,18 +5,12 @@
 
 #include <algorithm>
 
+#include "host/mail/ascii_text.hpp"
 #include "host/mail/gmime_library.hpp"
 
 namespace corvalith::host {
 
 namespace {
-
-bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 SignatureFit NoFit(std::string why) {
   SignatureFit none;
