@@ -110,27 +110,32 @@ fi
 # file as the writer writes it, they are written over where they stand (the
 # same file, nothing made beside it); a file in any other shape, or an index
 # that grows a digit, is saved whole, a new file in its place; the other
-# names of a hard-linked list see the new index. Each row: the case, the
-# list's lines before (entries from e0.txt on), whether the file must stay
-# the same file, and the lines after.
+# names of a hard-linked list see the new index, and a list behind a
+# symbolic link stays behind it. Each row: the case, the list's lines
+# before (entries from e0.txt on), whether the file must stay the same
+# file, and the lines after.
 i=0
 while [ "$i" -lt 11 ]; do crlf '-- ' "signature e$i" >"$config/Corvalith/e$i.txt"; i=$((i + 1)); done
 turn_row() {
   case_name="$1"
   rm -f "$settings" "$config/Corvalith/other-name.ini"
-  printf '%b' "$2" >"$settings"
+  case $3 in
+    symlinked) printf '%b' "$2" >"$config/Corvalith/other-name.ini" && ln -s other-name.ini "$settings" ;;
+    *) printf '%b' "$2" >"$settings" ;;
+  esac
   [ "$3" = linked ] && ln "$settings" "$config/Corvalith/other-name.ini"
   ls -A "$config/Corvalith" >"$work/names-before"
-  inode=$(stat -c %i "$settings")
+  inode=$(stat -L -c %i "$settings")
   run_host --config-dir "$(path "$config")" translate "$(path "$work/m.eml")" "$(path "$work/o.eml")" 2>"$work/err" ||
     fail "exit $?"
   printf '%b' "$5" >"$work/want"
   same "$settings" "$work/want"
   case $4 in
-    same) [ "$(stat -c %i "$settings")" = "$inode" ] || fail "the list was saved whole, not written over in place" ;;
-    new) [ "$(stat -c %i "$settings")" != "$inode" ] || fail "the list was written over in place" ;;
+    same) [ "$(stat -L -c %i "$settings")" = "$inode" ] || fail "the list was saved whole, not written over in place" ;;
+    new) [ "$(stat -L -c %i "$settings")" != "$inode" ] || fail "the list was written over in place" ;;
   esac
-  [ "$3" = linked ] && same "$config/Corvalith/other-name.ini" "$work/want"
+  [ "$3" = alone ] || same "$config/Corvalith/other-name.ini" "$work/want"
+  [ "$3" = symlinked ] && { [ -L "$settings" ] || fail "the link was replaced by a file"; }
   ls -A "$config/Corvalith" >"$work/names-after"
   same "$work/names-after" "$work/names-before"
 }
@@ -139,6 +144,7 @@ entries3='e0.txt\r\ne1.txt\r\ne2.txt\r\n'
 turn_row "index 0 to 1" "${head3}0\r\n$entries3" alone same "${head3}1\r\n$entries3"
 turn_row "index 2 back to 0" "${head3}2\r\n$entries3" alone same "${head3}0\r\n$entries3"
 turn_row "hard-linked list" "${head3}0\r\n$entries3" linked same "${head3}1\r\n$entries3"
+turn_row "list behind a symbolic link" "${head3}0\r\n$entries3" symlinked same "${head3}1\r\n$entries3"
 entries11='e0.txt\r\ne1.txt\r\ne2.txt\r\ne3.txt\r\ne4.txt\r\ne5.txt\r\ne6.txt\r\ne7.txt\r\ne8.txt\r\ne9.txt\r\ne10.txt\r\n'
 turn_row "index 9 to 10" "Corvalith v1.01 INI\r\n11\r\nsequential\r\n9\r\n$entries11" alone new \
   "Corvalith v1.01 INI\r\n11\r\nsequential\r\n10\r\n$entries11"

@@ -27,6 +27,15 @@ bool ChoosesInTurn(const std::string& bytes) {
 // A disk writes a sector whole or not at all; 512 bytes is the smallest.
 constexpr size_t kSector = 512;
 
+// Whether the file may be written over where it stands: not while another
+// process holds its lock, nor when the user made it read-only; the save's
+// own rule, so the dialog's save refuses exactly what this leaves it.
+bool WritableInPlace(const std::string& path, const FileLock& lock) {
+  if (lock.state() == FileLock::State::kBusy) return false;
+  const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
+  return target == platform::SaveTarget::kReplaceable || target == platform::SaveTarget::kInPlace;
+}
+
 // Moves the turn in the file at `path`, which holds `old`, to the list's
 // last index. Between one send and the next only the index changes, so when
 // the file is as the writer writes it and the index keeps its number of
@@ -34,15 +43,7 @@ constexpr size_t kSector = 512;
 // no flush: the entries and the mode are never rewritten, and a power cut
 // can at worst keep the index of the send before, which costs the turn one
 // step, where a flushed save of the whole file would cost every mail two
-// waits for the disk. Anything else, a file whose lock another process
-// holds and one the user made read-only go to the dialog's save, which
-// knows what to do with them.
-bool WritableInPlace(const std::string& path, const FileLock& lock) {
-  if (lock.state() == FileLock::State::kBusy) return false;
-  const platform::SaveTarget target = platform::CurrentPlatform().InspectSaveTarget(path);
-  return target == platform::SaveTarget::kReplaceable || target == platform::SaveTarget::kInPlace;
-}
-
+// waits for the disk. Anything else goes to the dialog's save.
 void SaveTurn(const std::string& path, const FileLock& lock, const std::string& old) {
   const std::string updated = FormatSettings();
   if (updated == old) return;
