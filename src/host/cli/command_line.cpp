@@ -21,6 +21,9 @@ namespace {
 const std::vector<KnownOption> kProgramOptions = {
     {"library", true}, {"config-dir", true}, {"help", false}, {"version", false}};
 
+// Help and version answer at once: nothing after them is read.
+bool EndsOptions(const std::string& name) { return name == "help" || name == "version"; }
+
 // How one level of options is read.
 struct Level {
   const std::vector<KnownOption>& known;
@@ -92,7 +95,7 @@ std::optional<Failure> ReadOptions(const Level& level, int argc, char** argv, in
       } else {
         return usage("unknown option " + word + (level.command ? std::string(" for ") + level.command->name : ""));
       }
-      if (options.back().first == "help" || options.back().first == "version") return std::nullopt;
+      if (EndsOptions(options.back().first)) return std::nullopt;
       continue;
     }
     const size_t equals = word.find('=');
@@ -111,7 +114,7 @@ std::optional<Failure> ReadOptions(const Level& level, int argc, char** argv, in
     if (!option->takesValue) {
       if (equals != std::string::npos) return usage(word + ": the option takes no value");
       options.emplace_back(option->name, "");
-      if (options.back().first == "help" || options.back().first == "version") return std::nullopt;
+      if (EndsOptions(options.back().first)) return std::nullopt;
       continue;
     }
     // An empty value is none: taken as given, it would quietly mean the default.
@@ -129,10 +132,8 @@ std::optional<Failure> ReadOptions(const Level& level, int argc, char** argv, in
 
 // Help or version, when the last option read asked for it.
 CommandLine::Action Asked(const std::vector<std::pair<std::string, std::string>>& options) {
-  if (options.empty()) return CommandLine::Action::kRun;
-  if (options.back().first == "help") return CommandLine::Action::kHelp;
-  if (options.back().first == "version") return CommandLine::Action::kVersion;
-  return CommandLine::Action::kRun;
+  if (options.empty() || !EndsOptions(options.back().first)) return CommandLine::Action::kRun;
+  return options.back().first == "help" ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
 }
 
 }  // namespace

@@ -318,11 +318,7 @@ std::error_code LinkAndRenameApart(int fd, const std::string& dir, const std::st
     if (errno == EINTR) continue;
     // Reaped already (SIGCHLD ignored by whoever started us): the target
     // says whether it is now this file.
-    struct stat mine;
-    struct stat now;
-    const bool placed = fstat(fd, &mine) == 0 && stat(target.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
-                        mine.st_ino == now.st_ino;
-    return placed ? std::error_code() : Errno(EIO);
+    return SameFile(ProcPath(fd), target) ? std::error_code() : Errno(EIO);
   }
   if (!WIFEXITED(status)) return Errno(EIO);
   return WEXITSTATUS(status) == 0 ? std::error_code() : Errno(WEXITSTATUS(status));

@@ -47,11 +47,12 @@ PluginLibrary::Status PluginLibrary::Load(const std::string& path) {
 }
 
 std::string OwnLibraryPath(const std::string& fileName) {
-  std::string beside = os::ExecutableDirectory() + fileName;
+  const std::string directory = os::ExecutableDirectory();
+  std::string beside = directory + fileName;
 #if defined(CORVALITH_INSTALLED_LIBRARY_DIR)
   // Installed, the host's libraries live in a directory of their own under
   // lib, found from the program's place so that any prefix works.
-  if (!os::FileExists(beside)) return os::ExecutableDirectory() + CORVALITH_INSTALLED_LIBRARY_DIR "/" + fileName;
+  if (!os::FileExists(beside)) return directory + CORVALITH_INSTALLED_LIBRARY_DIR "/" + fileName;
 #endif
   return beside;
 }
