@@ -129,8 +129,11 @@ bool RecoverInterruptedSave(const std::string& path) {
   if (now.error == ReadError::kUnreadable) return false;
   // A file deleted since, or holding the old or the new content whole, is
   // what someone meant it to be; only a mix of the two is put back.
-  const bool cut =
-      now.error == ReadError::kNone && MarkOf(now.bytes) != parsed->before && MarkOf(now.bytes) != parsed->after;
+  bool cut = false;
+  if (now.error == ReadError::kNone) {
+    const ContentMark mark = MarkOf(now.bytes);
+    cut = mark != parsed->before && mark != parsed->after;
+  }
   if (cut && !Overwrite(path, parsed->old)) return false;
   return os.Remove(journal);
 }

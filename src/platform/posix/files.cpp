@@ -311,10 +311,8 @@ std::vector<bool> Platform::TidyBeside(const std::string& path, const std::vecto
   const std::string base = slash == std::string::npos ? written : written.substr(slash + 1);
   std::string directory;
   std::vector<Entry> entries;
-  if (!CallOnNativePath(slash == std::string::npos ? "."
-                        : slash == 0               ? "/"
-                                                   : written.substr(0, slash),
-                        directory, [&](const std::string& p) { return ListDirectory(p, entries); })) {
+  if (!CallOnNativePath(DirectoryOf(written), directory,
+                        [&](const std::string& p) { return ListDirectory(p, entries); })) {
     // No such directory holds nothing; one that cannot be read may hold anything.
     const bool missing = errno == ENOENT || errno == ENOTDIR;
     return std::vector<bool>(suffixes.size(), !missing);
