@@ -451,6 +451,16 @@ if [ -z "$emulator" ]; then
   [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
   chmod u+w "$work/config/Corvalith/Corvalith.ini"
 
+  # Started by a parent that ignores SIGCHLD, the host's child that puts OUT
+  # in place is reaped before the host can wait for it: OUT itself then says
+  # whether the rename was done.
+  case_name="SIGCHLD ignored as OUT is replaced"
+  cp "$work/before" "$work/beside/o.eml"
+  env --ignore-signal=CHLD "$host" --config-dir "$work/config" translate "$work/m.orig" "$work/beside/o.eml" \
+    2>"$work/err" || fail "exit $?"
+  same "$work/beside/o.eml" "$work/m.want"
+  [ "$(ls -A "$work/beside")" = o.eml ] || fail "left beside OUT: $(ls -A "$work/beside")"
+
   # SIGPIPE: the reader goes away after the first byte of a large output.
   case_name="SIGPIPE"
   { cat "$work/m.orig"; head -c 4000000 /dev/zero | tr '\0' 'x'; } >"$work/large.eml"
