@@ -20,7 +20,11 @@ Failure FileFailure(const std::string& what, std::error_code cause) {
 
 std::string TemporaryFileName() { return "a temporary file in " + os::TemporaryDirectory(); }
 
-Failure CannotMakeTemporary(std::error_code cause) { return FileFailure("cannot make " + TemporaryFileName(), cause); }
+std::optional<Failure> OpenScratch(os::NamelessFile& file) {
+  const std::error_code cause = file.OpenNamelessFileIn(os::TemporaryDirectory());
+  if (!cause) return std::nullopt;
+  return FileFailure("cannot make " + TemporaryFileName(), cause);
+}
 
 int Report(const Failure& failure) {
   std::fprintf(stderr, "corvalith-host: %s\n", failure.what.c_str());

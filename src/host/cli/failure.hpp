@@ -2,11 +2,13 @@
 // one line of standard error that begins with the program's name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "host/cli/command.hpp"
 #include "host/cli/exit_status.hpp"
+#include "host/os/os.hpp"
 
 namespace corvalith::host {
 
@@ -26,8 +28,9 @@ Failure FileFailure(const std::string& what, std::error_code cause);
 // "a temporary file in DIR": how a failure names the run's scratch files,
 // whose own paths (/proc/self/fd/N) would tell the user nothing.
 std::string TemporaryFileName();
-// "cannot make a temporary file in DIR: cause"; kExitHostFile.
-Failure CannotMakeTemporary(std::error_code cause);
+// Opens `file` as a scratch file in the temporary directory; when none can
+// be made, "cannot make a temporary file in DIR: cause" (kExitHostFile).
+std::optional<Failure> OpenScratch(os::NamelessFile& file);
 
 // Says `failure` and gives its exit status.
 int Report(const Failure& failure);

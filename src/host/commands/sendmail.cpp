@@ -88,8 +88,8 @@ bool AddSignature(const Options& options, const std::string& message, std::strin
     why = failure->what;
     return false;
   }
-  if (std::error_code cause = translated.OpenNamelessFileIn(os::TemporaryDirectory())) {
-    why = CannotMakeTemporary(cause).what;
+  if (auto failure = OpenScratch(translated)) {
+    why = failure->what;
     return false;
   }
   // The plug-in opens paths; these reach the two files, and start-up's
@@ -134,9 +134,7 @@ int RunSendmail(const Options& options, const CommandArguments& arguments) {
   os::NamelessFile saved;
   std::string message = os::StandardInputPath();
   if (!os::IsPlainFile(stdin) || std::ftell(stdin) != 0) {
-    if (std::error_code cause = saved.OpenNamelessFileIn(os::TemporaryDirectory())) {
-      return Report(CannotMakeTemporary(cause));
-    }
+    if (auto failure = OpenScratch(saved)) return Report(*failure);
     if (!SaveStream(stdin, "standard input", saved.path(), TemporaryFileName(), LineEnds::kAsTheyAre, why)) {
       return Report(FileFailure(why));
     }

@@ -50,12 +50,8 @@ int RunSignature(const Options& options, const CommandArguments&) {
   os::UseBinaryStdio();
   os::NamelessFile empty;
   os::NamelessFile translated;
-  if (std::error_code cause = empty.OpenNamelessFileIn(os::TemporaryDirectory())) {
-    return Report(CannotMakeTemporary(cause));
-  }
-  if (std::error_code cause = translated.OpenNamelessFileIn(os::TemporaryDirectory())) {
-    return Report(CannotMakeTemporary(cause));
-  }
+  if (auto failure = OpenScratch(empty)) return Report(*failure);
+  if (auto failure = OpenScratch(translated)) return Report(*failure);
   TranslateReply reply = TranslateFile(library.ems(), options.configDir, empty.path(), translated.path());
   if (reply.result != kEmsDone) return Report(TranslateFailure(reply));
   if (auto failure = PrintSignature(translated.path())) return Report(*failure);

@@ -98,9 +98,7 @@ Failure CannotWrite(const std::string& name, std::error_code cause) {
 std::optional<Failure> Prepare(const Plan& plan, Run& run) {
   std::string why;
   if (plan.saveInput) {
-    if (std::error_code cause = run.savedInput.OpenNamelessFileIn(os::TemporaryDirectory())) {
-      return CannotMakeTemporary(cause);
-    }
+    if (auto failure = OpenScratch(run.savedInput)) return failure;
     run.message = run.savedInput.path();
     const std::string inName = run.input.get() == stdin ? "standard input" : run.in;
     if (!SaveStream(run.input.get(), inName, run.message, TemporaryFileName(), LineEnds::kAsTheyAre, why)) {
@@ -125,9 +123,7 @@ std::optional<Failure> Prepare(const Plan& plan, Run& run) {
       return CannotWrite(run.out, cause);
     }
   }
-  if (std::error_code cause = run.result.OpenNamelessFileIn(os::TemporaryDirectory())) {
-    return CannotMakeTemporary(cause);
-  }
+  if (auto failure = OpenScratch(run.result)) return failure;
   run.resultName = TemporaryFileName();
   if (run.inPlace) {
     run.inPlacePath = os::AbsolutePath(run.out);
