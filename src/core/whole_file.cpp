@@ -12,15 +12,17 @@ WholeFile ReadWholeFile(const std::string& path) {
     whole.error = openError == platform::OpenError::kNotFound ? ReadError::kNotFound : ReadError::kUnreadable;
     return whole;
   }
+  if (!ReadRest(*file, whole.bytes)) whole.error = ReadError::kUnreadable;
+  return whole;
+}
+
+bool ReadRest(platform::File& file, std::string& bytes) {
   char chunk[64 * 1024];
   for (;;) {
-    const int64_t got = file->Read(chunk, sizeof chunk);
-    if (got == 0) return whole;
-    if (got < 0) {
-      whole.error = ReadError::kUnreadable;
-      return whole;
-    }
-    whole.bytes.append(chunk, static_cast<size_t>(got));
+    const int64_t got = file.Read(chunk, sizeof chunk);
+    if (got == 0) return true;
+    if (got < 0) return false;
+    bytes.append(chunk, static_cast<size_t>(got));
   }
 }
 

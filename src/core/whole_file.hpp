@@ -7,6 +7,10 @@
 
 namespace corvalith {
 
+namespace platform {
+class File;
+}  // namespace platform
+
 enum class ReadError {
   kNone,
   kNotFound,    // there is no such file
@@ -19,5 +23,9 @@ struct WholeFile {
 };
 
 WholeFile ReadWholeFile(const std::string& path);
+
+// Appends to `bytes` what `file` holds from where it stands to its end;
+// false when a read failed, with what came before it appended.
+bool ReadRest(platform::File& file, std::string& bytes);
 
 }  // namespace corvalith

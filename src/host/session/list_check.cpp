@@ -185,13 +185,9 @@ void CheckEntry(int32_t index, std::vector<std::string>& problems) {
     return;
   }
   std::string bytes;
-  char chunk[64 * 1024];
-  for (int64_t got; (got = file->Read(chunk, sizeof chunk)) != 0;) {
-    if (got < 0) {
-      problems.push_back(at + " cannot be read");
-      return;
-    }
-    bytes.append(chunk, static_cast<size_t>(got));
+  if (!ReadRest(*file, bytes)) {
+    problems.push_back(at + " cannot be read");
+    return;
   }
   if (bytes.empty()) {
     problems.push_back(at + " is empty; a translation adds no signature");
