@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -178,17 +177,6 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-// Deletes the files `stale` and makes their removal durable.
-void RemoveStale(const std::vector<std::string>& stale) {
-  std::vector<std::string> synced;
-  for (const std::string& name : stale) {
-    if (unlink(name.c_str()) != 0) continue;
-    const std::string directory = DirectoryOf(name);
-    if (std::find(synced.begin(), synced.end(), directory) == synced.end()) synced.push_back(directory);
-  }
-  for (const std::string& directory : synced) SyncDirectory(directory);
-}
-
 // Emptying is left to ftruncate, and only for a plain file that holds
 // something: ext4 takes any truncation to nothing, of an empty file too, for
 // a file about to be rewritten, and writes all of it back when it is
@@ -334,7 +322,10 @@ std::vector<bool> Platform::TidyBeside(const std::string& path, const std::vecto
       if (ListDirectory(DirectoryOf(target), elsewhere)) AddTemporaries(DirectoryOf(target), elsewhere, target, stale);
     }
   }
-  RemoveStale(stale);
+  // Leftovers of killed saves: a few at most, each removal made durable.
+  for (const std::string& name : stale) {
+    if (unlink(name.c_str()) == 0) SyncDirectory(DirectoryOf(name));
+  }
   return there;
 }
 

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -245,13 +244,8 @@ std::vector<bool> Platform::TidyBeside(const std::string& path, const std::vecto
       AddTemporaries(directory, found, name, stale);
     }
   }
-  std::vector<std::string> flushed;
-  for (const std::string& file : stale) {
-    if (!DeleteFileW(WidePath(file).c_str())) continue;
-    const std::string where = DirectoryOf(file);
-    if (std::find(flushed.begin(), flushed.end(), where) == flushed.end()) flushed.push_back(where);
-  }
-  for (const std::string& where : flushed) FlushDirectory(where);
+  // Leftovers of killed saves: a few at most, each removal made durable.
+  for (const std::string& file : stale) Remove(file);
   return there;
 }
 
