@@ -104,8 +104,10 @@ bool ReplaceFilesOrReport() {
 constexpr char kBackupSuffix[] = ".bak";
 
 // Copies the file byte for byte to `path`.bak, so that rewriting it loses
-// nothing the user wrote.
-bool KeepBackup(const std::string& path) {
+// nothing the user wrote: `read`, when the caller has its bytes from under
+// the lock held since, else read now.
+bool KeepBackup(const std::string& path, const std::string* read) {
+  if (read != nullptr) return SaveWhole(path + kBackupSuffix, *read, path);
   const WholeFile file = ReadWholeFile(path);
   return file.error == ReadError::kNone && SaveWhole(path + kBackupSuffix, file.bytes, path);
 }
@@ -113,10 +115,11 @@ bool KeepBackup(const std::string& path) {
 // WriteSettings once the earlier saves of the file are settled, with the
 // lock held since: `backupSettled` tells whether its backup's are too.
 // Under the lock no journal can come after that look, so each file's is
-// looked for once a save.
-bool SaveSettled(const std::string& path, bool backupSettled) {
+// looked for once a save. `read`: the file's bytes, when they were read
+// under that lock.
+bool SaveSettled(const std::string& path, bool backupSettled, const std::string* read = nullptr) {
   const bool backingUp = unreadSettings == path;
-  if (backingUp && !(backupSettled && KeepBackup(path))) return false;
+  if (backingUp && !(backupSettled && KeepBackup(path, read))) return false;
   if (!SaveWhole(path, FormatSettings())) return false;
   if (backingUp) unreadSettings.reset();
   return true;
@@ -247,7 +250,7 @@ int32_t ReadSettings(const std::string& signatureDir) {
     // The rewrite keeps the old bytes beside it itself, as for any file
     // whose list was not taken in whole.
     unreadSettings = path;
-    if (mayWrite) SaveSettled(path, backupSettled);
+    if (mayWrite) SaveSettled(path, backupSettled, &file.bytes);
   }
   return SignatureList.count;
 }
