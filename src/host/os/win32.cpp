@@ -60,10 +60,21 @@ std::string DefaultConfigDir() { return "."; }
 
 namespace {
 
+// A handle to ask about `path` with, a directory's too: no access asked
+// for, so a file that others hold open is still found.
+HANDLE OpenToQuery(const std::string& path) {
+  return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The scratch file `name` opened again, to be written or flushed.
+HANDLE OpenToWrite(const std::string& name) {
+  return CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  // No access asked for, so a file held open by others is still identified.
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = OpenToQuery(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
@@ -86,8 +97,7 @@ bool IsPlainFile(std::FILE* file) {
 }
 
 bool IsPlainOrAbsent(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = OpenToQuery(path);
   if (file == INVALID_HANDLE_VALUE) return true;
   BY_HANDLE_FILE_INFORMATION info;
   const bool plain = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
@@ -189,8 +199,7 @@ std::error_code MakeNamed(const std::string& dir, const std::string& stem, DWORD
 // followed, so that the new file goes there and the link stays a link;
 // `path` itself when it names nothing yet.
 std::string FollowLinks(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = OpenToQuery(path);
   if (file == INVALID_HANDLE_VALUE) return path;
   char final[MAX_PATH];
   DWORD length = GetFinalPathNameByHandleA(file, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -251,8 +260,7 @@ std::error_code NamelessFile::OpenToReplace(const std::string& target, std::stri
 }
 
 std::error_code NamelessFile::CheckRoomFor(uint64_t bytes) {
-  HANDLE file = CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenToWrite(name_);
   if (file == INVALID_HANDLE_VALUE) return ErrorFromWin32(GetLastError());
   LARGE_INTEGER size{};
   GetFileSizeEx(file, &size);
@@ -267,8 +275,7 @@ std::error_code NamelessFile::CheckRoomFor(uint64_t bytes) {
 }
 
 std::error_code NamelessFile::ReplaceTarget() {
-  HANDLE file = CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenToWrite(name_);
   if (file == INVALID_HANDLE_VALUE) return ErrorFromWin32(GetLastError());
   const bool flushed = FlushFileBuffers(file) != 0;
   const DWORD flushError = GetLastError();
