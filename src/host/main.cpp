@@ -30,9 +30,6 @@ int Dispatch(const CommandLine& line) {
   Options options;
   options.library = line.library.empty() ? DefaultLibraryPath() : os::AbsolutePath(line.library);
   options.configDir = os::AbsolutePath(line.configDir.empty() ? os::DefaultConfigDir() : line.configDir);
-  if (!line.command->takesOperands && !line.arguments.operands.empty()) {
-    return Report(UsageFailure(std::string(line.command->name) + " takes no arguments", line.command));
-  }
   return line.command->run(options, line.arguments);
 }
 

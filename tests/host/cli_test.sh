@@ -83,6 +83,14 @@ if [ -z "$emulator" ]; then
   exit_is "relative XDG_CONFIG_HOME" 0 "$(cd "$work/cwd" && HOME="$work/home" XDG_CONFIG_HOME=relative run info)"
   grep -qF "start-up with $work/home/.config: 0" "$work/out" || fail "used: $(sed -n 3p "$work/out")"
   [ ! -e "$work/cwd/relative/Corvalith" ] || fail "the relative XDG_CONFIG_HOME was used"
+  # A command line that is refused runs nothing, and makes no directory.
+  mkdir "$work/untouched-home"
+  for words in "info extra" "check extra"; do
+    # shellcheck disable=SC2086 # the words are split on purpose
+    exit_is "$words" 2 "$(HOME="$work/untouched-home" XDG_CONFIG_HOME= run $words)"
+    one_line_error 'takes no arguments'
+    [ -z "$(ls -A "$work/untouched-home")" ] || fail "$words made $(ls -A "$work/untouched-home")"
+  done
 fi
 
 exit_is info 0 "$(run --config-dir "$config" info)"

@@ -166,6 +166,9 @@ std::optional<Failure> ReadCommandLine(int argc, char** argv, const std::vector<
   }
   for (; at < argc; ++at) line.arguments.operands.push_back(argv[at]);
   line.action = Asked(line.arguments.options);
+  if (line.action == CommandLine::Action::kRun && !line.command->takesOperands && !line.arguments.operands.empty()) {
+    return UsageFailure(std::string(line.command->name) + " takes no arguments", line.command);
+  }
   return std::nullopt;
 }
 
